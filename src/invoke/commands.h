@@ -1,0 +1,37 @@
+// The command interface: the twelve commands by name. A call carries the
+// command name and the JSON text of its arguments; it ends with a JSON result
+// or an error text. This is what the desktop shell's bridge calls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db_manager.h"
+#include "invoke/event_sink.h"
+
+namespace sheetlark {
+
+struct CommandContext {
+  DbManager& db;
+  std::shared_ptr<EventSink> events;
+  // The program's arguments after its path (the developer switch removed).
+  std::vector<std::string> startup_files;
+};
+
+enum class CommandStatus { ok, failed, unknown_command };
+
+struct CommandOutcome {
+  CommandStatus status;
+  std::string json;  // the result, or the error text as a JSON string
+};
+
+// The names, in the order they are registered.
+const std::vector<std::string>& command_names();
+
+// Runs one call to completion on the calling thread (the worker commands
+// start their thread and return at once).
+CommandOutcome run_command(std::string_view name, std::string_view body, const CommandContext& context);
+
+}  // namespace sheetlark

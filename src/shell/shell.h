@@ -1,0 +1,41 @@
+// The desktop shell seen from the core: one small platform-neutral interface.
+// A platform provides `create_desktop_shell` (GTK/WebKitGTK on Linux); nothing
+// platform-specific appears above this header.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "invoke/commands.h"
+#include "invoke/event_sink.h"
+#include "result.h"
+
+namespace sheetlark {
+
+struct ShellConfig {
+  std::string product_name = "Sheetlark";
+  std::string version = SHEETLARK_VERSION;
+  std::string identifier = "app.sheetlark.desktop";
+  // Lets WebDriver drive the program; set only by the developer switch.
+  bool allow_automation = false;
+};
+
+// Runs one command call; the shell calls it off the UI thread.
+using CommandHandler = std::function<CommandOutcome(std::string_view name, std::string_view body)>;
+
+class DesktopShell {
+ public:
+  virtual ~DesktopShell() = default;
+  // Delivers events to every open window; usable from any thread.
+  virtual std::shared_ptr<EventSink> event_sink() = 0;
+  virtual void set_command_handler(CommandHandler handler) = 0;
+  // Creates the main window and runs the event loop until the last window
+  // closes. Returns the process exit status.
+  virtual int run() = 0;
+};
+
+Result<std::unique_ptr<DesktopShell>> create_desktop_shell(const ShellConfig& config, int& argc, char**& argv);
+
+}  // namespace sheetlark
