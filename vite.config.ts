@@ -1,0 +1,29 @@
+// Build of the UI resources. The index page lives in resources/, the code in ui/; the C++ build passes its own
+// --outDir and embeds whatever lands there, so every reference in the output is an absolute "/assets/..." path.
+import { fileURLToPath } from 'node:url';
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+const repoRoot = fileURLToPath(new URL('.', import.meta.url));
+const uiDir = fileURLToPath(new URL('./ui/', import.meta.url));
+
+export default defineConfig({
+  root: 'resources',
+  publicDir: 'public',
+  base: '/',
+  plugins: [react()],
+  resolve: {
+    // The index page names its entry as /ui/main.tsx; ui/ sits beside resources/, not inside it.
+    alias: [{ find: /^\/ui\//, replacement: uiDir }],
+  },
+  server: {
+    fs: { allow: [repoRoot] },
+  },
+  build: {
+    outDir: '../build/ui-dist',
+    emptyOutDir: true,
+    // The web view is a current WebKit; no legacy transforms are needed.
+    target: 'es2022',
+    chunkSizeWarningLimit: 4096,
+  },
+});
