@@ -1,10 +1,14 @@
+#include "import/new_sheet_worker.h"
 #include "invoke/handlers.h"
+#include "sheet_table.h"
 
 namespace sheetlark {
 
-// Not built yet: answers a clear failure until its body lands.
-Result<OrderedJson> invoke_create_sheet(const CommandContext&, const CreateSheetArgs&) {
-  return Error{"invoke_create_sheet is not available yet"};
+// Names an empty sheet and builds it in the background.
+Result<OrderedJson> invoke_create_sheet(const CommandContext& context, const CreateSheetArgs& args) {
+  std::string table = draw_table_name(context.db);
+  start_new_sheet(context.db, context.events, table, args.column, args.record);
+  return OrderedJson(table);
 }
 
 }  // namespace sheetlark

@@ -1,10 +1,15 @@
+#include "import/import_worker.h"
 #include "invoke/handlers.h"
+#include "sheet_table.h"
 
 namespace sheetlark {
 
-// Not built yet: answers a clear failure until its body lands.
-Result<OrderedJson> invoke_open(const CommandContext&, const OpenArgs&) {
-  return Error{"invoke_open is not available yet"};
+// Names the sheet and loads the file in the background; the name comes back
+// before any of the file is read.
+Result<OrderedJson> invoke_open(const CommandContext& context, const OpenArgs& args) {
+  std::string table = draw_table_name(context.db);
+  start_import(context.db, context.events, table, args.file);
+  return OrderedJson(table);
 }
 
 }  // namespace sheetlark

@@ -1,0 +1,146 @@
+#include "import/import_worker.h"
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "import/import_reader.h"
+#include "import/sheet_writer.h"
+#include "sheet_table.h"
+
+namespace sheetlark {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hands batches from the reading thread to the writing one. Two batches in
+// flight keep both cores busy; more would only hold memory.
+class BatchQueue {
+ public:
+  // Blocks while the queue is full; false once the writer has given up.
+  bool push(ImportBatch batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return batches_.size() < kCapacity || closed_; });
+    if (closed_) return false;
+    batches_.push_back(std::move(batch));
+    changed_.notify_all();
+    return true;
+  }
+  ImportBatch pop() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !batches_.empty(); });
+    ImportBatch batch = std::move(batches_.front());
+    batches_.pop_front();
+    changed_.notify_all();
+    return batch;
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 2;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<ImportBatch> batches_;
+  bool closed_ = false;
+};
+
+std::string system_text(const std::error_code& ec) { return ec.message(); }
+
+// Makes the default file when nothing exists at `path`; an error text or empty.
+std::string create_default_file(const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) return "ファイルを作成できませんでした: " + path.string() + " (" + system_text({errno, std::generic_category()}) + ")";
+  out.write(kNewFileContent.data(), static_cast<std::streamsize>(kNewFileContent.size()));
+  out.close();
+  if (!out) return "ファイルを作成できませんでした: " + path.string();
+  return {};
+}
+
+// Reads the whole file on the calling thread, pushing batches to `queue`.
+void read_file(std::ifstream& in, const std::string& table, BatchQueue& queue) {
+  ImportState state;
+  state.table = table;
+  bool writer_gone = false;
+  ImportReader reader(state, [&](ImportBatch& batch) {
+    ImportBatch out = std::move(batch);
+    if (!queue.push(std::move(out))) writer_gone = true;
+    return !writer_gone;
+  });
+  LineReader lines;
+  Status status = lines.read(in, [&](std::string_view line, LineBreak kind) { return reader.import_line(line, kind); });
+  if (writer_gone) return;
+  reader.finish(status ? std::string() : "ファイルの読み込み中にエラーが発生しました: " + status.error());
+}
+
+}  // namespace
+
+void emit_table_error(EventSink& events, const std::string& table, const std::string& message) {
+  OrderedJson payload = {{"table", table}, {"message", message}};
+  events.emit("emit-error", payload);
+}
+
+void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path) {
+  auto fail = [&](const std::string& message) { emit_table_error(*events, table, message); };
+
+  if (Status created = create_sheet_table(manager, table); !created) {
+    return fail("シートを作成できませんでした: " + created.error());
+  }
+  const fs::path file = fs::u8path(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) {
+    if (std::string error = create_default_file(file); !error.empty()) return fail(error);
+  } else if (fs::is_directory(status)) {
+    return fail("フォルダーは読み込めません: " + path);
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return fail("ファイルを開けませんでした: " + path + " (" + system_text({errno, std::generic_category()}) + ")");
+  }
+
+  BatchQueue queue;
+  std::thread reading([&] { read_file(in, table, queue); });
+  SheetWriter writer(manager.connection, table);
+  bool first_batch = true;
+  std::string error;
+  for (;;) {
+    ImportBatch batch = queue.pop();
+    Status widened = writer.add_columns(batch.columns_needed);
+    // Rows the table is wide enough for are kept even when widening failed.
+    Status written = writer.write_batch(batch, [&] {
+      if (!widened) return;
+      if (batch.last && batch.read_error.empty()) {
+        events->emit("emit-open", table);
+      } else if (!batch.last && first_batch) {
+        events->emit("emit-first", nullptr);
+      }
+    });
+    first_batch = false;
+    if (!widened) {
+      error = "列を追加できませんでした: " + widened.error();
+    } else if (!written) {
+      error = "データベースへの書き込みに失敗しました: " + written.error();
+    } else if (!batch.read_error.empty()) {
+      error = batch.read_error;
+    }
+    if (!error.empty() || batch.last) break;
+  }
+  queue.close();
+  reading.join();
+  if (!error.empty()) fail(error);
+}
+
+void start_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path) {
+  std::thread(run_import, std::move(manager), std::move(events), std::move(table), std::move(path)).detach();
+}
+
+}  // namespace sheetlark

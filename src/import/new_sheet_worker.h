@@ -1,0 +1,22 @@
+// Making an empty sheet of a given size on a worker thread of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db_manager.h"
+#include "invoke/event_sink.h"
+
+namespace sheetlark {
+
+// Creates the table, adds `columns` columns with their shadow columns (no
+// indexes) and `rows` rows of empty texts, then sends emit-open; on failure
+// emit-error {table, message}.
+void run_new_sheet(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::uint32_t columns,
+                   std::uint32_t rows);
+
+void start_new_sheet(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::uint32_t columns,
+                     std::uint32_t rows);
+
+}  // namespace sheetlark

@@ -1,0 +1,72 @@
+#include "import/column_typing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace sheetlark {
+namespace {
+
+TEST(NumberForm, AcceptsOnlySignDigitsAndOneFraction) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"12", 12.0},       {"-3.5", -3.5},     {"007", 7.0},        {"0.1", 0.1},       {"1.", std::nullopt},
+      {".5", std::nullopt}, {"+1", std::nullopt}, {"1e3", std::nullopt}, {"1,000", std::nullopt},
+      {" 12", std::nullopt}, {"12 ", std::nullopt}, {"\xEF\xBC\x91\xEF\xBC\x92", std::nullopt},  // full-width 12
+      {"", std::nullopt},  {"-", std::nullopt}, {"1.2.3", std::nullopt}, {"--1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(number_form(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(NumberForm, KeepsNegativeZeroAndRoundsHugeAndTinyValues) {
+  const std::optional<double> negative_zero = number_form("-0");
+  ASSERT_TRUE(negative_zero);
+  EXPECT_TRUE(std::signbit(*negative_zero));
+  EXPECT_EQ(number_form(std::string(400, '9')), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(number_form("-" + std::string(400, '9')), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(number_form("0." + std::string(400, '0') + "1"), 0.0);
+  // Correct rounding: the nearest double, as a decimal-to-binary conversion gives it.
+  EXPECT_EQ(number_form("9007199254740993"), 9007199254740992.0);
+}
+
+TEST(DateForm, ReadsDatesAndDateTimesAsUtcSeconds) {
+  const std::int64_t jan5 = 1704412800;  // 2024-01-05 00:00:00 UTC
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> expected;
+  };
+  const Case cases[] = {
+      {"2024-01-05", jan5},
+      {"2024-01-05 12:34:56", jan5 + 12 * 3600 + 34 * 60 + 56},
+      {"1970-01-01", 0},
+      {"1969-12-31", -86400},
+      {"2000-02-29 23:59:59", 951868800 - 1},
+      {"  2024-01-05\t", jan5},
+      {"\xE3\x80\x80" "2024-01-05" "\xE3\x80\x80", jan5},  // ideographic spaces around
+      {"2024-1-5", jan5},
+      {"2024/01/05", std::nullopt},
+      {"2024-02-30", std::nullopt},
+      {"2023-02-29", std::nullopt},
+      {"2024-01-05 25:00:00", std::nullopt},
+      {"2024-01-05 12:60:00", std::nullopt},
+      {"2024-01-05T12:34:56", std::nullopt},
+      {"2024-01-0512:34:56", std::nullopt},
+      {"2024-01-05 12:34", std::nullopt},
+      {"2024", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"0001-01-01", -62135596800},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(date_form(c.text), c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace sheetlark
