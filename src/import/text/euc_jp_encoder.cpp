@@ -1,0 +1,58 @@
+// encode_euc_jp (the WHATWG EUC-JP encoder). Only JIS X 0208 and half-width
+// katakana are written; JIS X 0212 characters, although the decoder reads
+// them, become character references like any other unmappable character.
+#include "import/text/ascii_run.h"
+#include "import/text/character_reference.h"
+#include "import/text/encoding.h"
+#include "import/text/jis_index.h"
+#include "import/text/utf8_sequence.h"
+
+namespace sheetlark {
+namespace {
+
+void append_euc_jp(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+    return;
+  }
+  if (code_point == 0xA5) {
+    out += '\x5C';
+    return;
+  }
+  if (code_point == 0x203E) {
+    out += '\x7E';
+    return;
+  }
+  if (code_point >= 0xFF61 && code_point <= 0xFF9F) {
+    out += '\x8E';
+    out += static_cast<char>(code_point - 0xFF61 + 0xA1);
+    return;
+  }
+  if (code_point == 0x2212) code_point = 0xFF0D;  // minus sign -> fullwidth hyphen-minus
+  const std::uint16_t pointer = text::jis0208_pointer(code_point);
+  if (pointer == text::no_pointer) {
+    text::append_character_reference(out, code_point);
+    return;
+  }
+  out += static_cast<char>(pointer / 94 + 0xA1);
+  out += static_cast<char>(pointer % 94 + 0xA1);
+}
+
+}  // namespace
+
+void encode_euc_jp(std::string_view text, std::string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const std::size_t ascii = text::ascii_run_length(p, end);
+    out.append(reinterpret_cast<const char*>(p), ascii);
+    p += ascii;
+    if (p == end) break;
+    const text::Utf8Step step = text::read_utf8(p, end);
+    append_euc_jp(out, step.code_point >= text::utf8_malformed ? text::replacement_character
+                                                               : step.code_point);
+    p += step.length;
+  }
+}
+
+}  // namespace sheetlark
