@@ -1,6 +1,7 @@
 #include "sheet_table.h"
 
 #include <random>
+#include <utility>
 
 #include "sql_text.h"
 
@@ -58,6 +59,29 @@ Status execute(sqlite3* db, const std::string& sql) {
   return {};
 }
 
+std::vector<std::string> sheet_table_statements(const std::string& table, std::uint32_t import_columns) {
+  const std::string quoted = quote_identifier(table);
+  std::string columns = "id INTEGER PRIMARY KEY AUTOINCREMENT, ordinal REAL, deleted_at INTEGER DEFAULT NULL";
+  const std::pair<std::string (*)(std::uint32_t), const char*> kinds[] = {
+      {text_column, "TEXT"}, {real_column, "REAL"}, {date_column, "INTEGER"}};
+  for (const auto& [name, type] : kinds) {
+    for (std::uint32_t n = 1; n <= import_columns; ++n) columns += ", " + quote_identifier(name(n)) + " " + type;
+  }
+  std::vector<std::string> statements = {
+      "CREATE TABLE " + quoted + " (" + columns + ")",
+      "CREATE INDEX " + quote_identifier(table + "_index") + " ON " + quoted + " (id)",
+      "CREATE INDEX " + quote_identifier(table + "_ordinal_index") + " ON " + quoted + " (ordinal)",
+      "CREATE INDEX " + quote_identifier(table + "_deleted_at_index") + " ON " + quoted + " (deleted_at)",
+  };
+  for (auto name : {real_column, date_column}) {
+    for (std::uint32_t n = 1; n <= import_columns; ++n) {
+      statements.push_back("CREATE INDEX IF NOT EXISTS " + quote_identifier("index_" + table + "_" + name(n)) + " ON " +
+                           quoted + " (" + quote_identifier(name(n)) + ")");
+    }
+  }
+  return statements;
+}
+
 Status create_sheet_table(DbManager& manager, const std::string& table) {
   ConnectionGuard guard(*manager.connection);
   if (guard.poisoned()) return Error{kPoisonedLockText};
@@ -65,15 +89,7 @@ Status create_sheet_table(DbManager& manager, const std::string& table) {
   const std::string pragmas =
       "PRAGMA journal_mode = WAL;\nPRAGMA synchronous = NORMAL;\nPRAGMA temp_store = MEMORY;";
   if (std::string error = exec_script(db, pragmas); !error.empty()) return Error{error};
-  const std::string quoted = quote_identifier(table);
-  const std::string statements[] = {
-      "CREATE TABLE " + quoted +
-          " (id INTEGER PRIMARY KEY AUTOINCREMENT, ordinal REAL, deleted_at INTEGER DEFAULT NULL)",
-      "CREATE INDEX " + quote_identifier(table + "_index") + " ON " + quoted + " (id)",
-      "CREATE INDEX " + quote_identifier(table + "_ordinal_index") + " ON " + quoted + " (ordinal)",
-      "CREATE INDEX " + quote_identifier(table + "_deleted_at_index") + " ON " + quoted + " (deleted_at)",
-  };
-  for (const std::string& sql : statements) {
+  for (const std::string& sql : sheet_table_statements(table, 0)) {
     if (Status status = execute(db, sql); !status) return status;
   }
   return {};

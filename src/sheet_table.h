@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db_manager.h"
 #include "result.h"
@@ -26,6 +27,11 @@ std::string date_column(std::uint32_t n);  // col_N_date
 // Takes the lock, runs the pragma batch, creates the table with id, ordinal
 // and deleted_at and the three indexes on them.
 Status create_sheet_table(DbManager& manager, const std::string& table);
+
+// The statements that make a sheet table: CREATE TABLE with the fixed
+// columns and, in the order the import adds them, the text, number and date
+// columns of `import_columns` CSV columns; then the indexes.
+std::vector<std::string> sheet_table_statements(const std::string& table, std::uint32_t import_columns);
 
 // ALTER TABLE ... ADD COLUMN on a connection whose lock the caller holds.
 Status add_column(sqlite3* db, const std::string& table, const std::string& column, std::string_view type);

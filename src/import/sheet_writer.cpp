@@ -8,6 +8,11 @@
 namespace sheetlark {
 
 Status SheetWriter::add_columns(std::uint32_t needed) {
+  if (text_columns_ == 0 && needed > 0 && !wrote_rows_) {
+    // A line wider than a table can hold still gets as many columns as fit;
+    // the rest are added one by one below, where the table's limit stops them.
+    if (Status status = widen_empty_table(std::min(needed, kMaxImportColumns)); !status) return status;
+  }
   auto add = [&](std::uint32_t& count, std::string (*name)(std::uint32_t), const char* type, bool indexed) -> Status {
     while (count < needed) {
       ConnectionGuard guard(*connection_);
@@ -24,6 +29,30 @@ Status SheetWriter::add_columns(std::uint32_t needed) {
   if (Status s = add(text_columns_, text_column, "TEXT", false); !s) return s;
   if (Status s = add(number_columns_, real_column, "REAL", true); !s) return s;
   return add(date_columns_, date_column, "INTEGER", true);
+}
+
+// Each ALTER TABLE makes SQLite reload the whole schema, so adding hundreds
+// of columns one by one takes tens of seconds. While the table is still
+// empty it is instead made again with all the columns the file's first lines
+// need, in one transaction: the same columns, order and indexes, in a
+// fraction of a second.
+Status SheetWriter::widen_empty_table(std::uint32_t needed) {
+  ConnectionGuard guard(*connection_);
+  if (guard.poisoned()) return Error{kPoisonedLockText};
+  sqlite3* db = guard.db();
+  if (std::string error = exec_script(db, "SAVEPOINT widen"); !error.empty()) return Error{error};
+  Status status = execute(db, "DROP TABLE " + quote_identifier(table_));
+  for (const std::string& sql : sheet_table_statements(table_, needed)) {
+    if (!status) break;
+    status = execute(db, sql);
+  }
+  if (!status) {
+    exec_script(db, "ROLLBACK TO widen; RELEASE widen");
+    return status;
+  }
+  if (std::string error = exec_script(db, "RELEASE widen"); !error.empty()) return Error{error};
+  text_columns_ = number_columns_ = date_columns_ = needed;
+  return {};
 }
 
 std::uint32_t SheetWriter::usable_columns() const {
@@ -84,6 +113,7 @@ Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
     if (rc != SQLITE_DONE) return fail(error_message(db, rc));
   }
   if (std::string error = exec_script(db, "COMMIT"); !error.empty()) return fail(error);
+  wrote_rows_ = true;
   return {};
 }
 

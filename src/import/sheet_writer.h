@@ -13,6 +13,9 @@
 
 namespace sheetlark {
 
+// SQLite's 2000 columns hold the three fixed ones and 665 CSV columns.
+inline constexpr std::uint32_t kMaxImportColumns = 665;
+
 class SheetWriter {
  public:
   SheetWriter(std::shared_ptr<SharedConnection> connection, std::string table)
@@ -37,6 +40,7 @@ class SheetWriter {
   std::uint32_t usable_columns() const;
 
  private:
+  Status widen_empty_table(std::uint32_t needed);
   Status insert_rows(sqlite3* db, const ImportBatch& batch);
   sqlite3_stmt* statement_for(sqlite3* db, std::uint32_t columns, std::string& error);
 
@@ -45,6 +49,7 @@ class SheetWriter {
   std::uint32_t text_columns_ = 0;
   std::uint32_t number_columns_ = 0;
   std::uint32_t date_columns_ = 0;
+  bool wrote_rows_ = false;
   // Prepared INSERTs by column count; dropped when a storage switch has
   // replaced the connection they were made on.
   sqlite3* statements_db_ = nullptr;

@@ -1,0 +1,234 @@
+#include "import/import_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/recording_event_sink.h"
+#include "../support/sheet_fixture.h"
+#include "import/new_sheet_worker.h"
+
+namespace sheetlark {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordedEvent;
+using testing::RecordingEventSink;
+
+using Cell = std::optional<std::string>;
+
+// Counts the sheet's rows at each event, from the worker's own thread while it
+// still holds the lock, so the test sees what each batch had committed.
+class CountingSink : public RecordingEventSink {
+ public:
+  CountingSink(DbManager& manager, std::string table) : manager_(manager), table_(std::move(table)) {}
+  void emit(const std::string& name, const OrderedJson& payload) override {
+    if (name != "emit-error") {
+      std::string error;
+      Statement count = prepare(manager_.connection->db.get(), "SELECT COUNT(*) FROM \"" + table_ + "\"", error);
+      if (count && sqlite3_step(count.get()) == SQLITE_ROW) counts.push_back(sqlite3_column_int64(count.get(), 0));
+    }
+    RecordingEventSink::emit(name, payload);
+  }
+  std::vector<std::int64_t> counts;
+
+ private:
+  DbManager& manager_;
+  std::string table_;
+};
+
+class ImportTest : public ::testing::Test {
+ protected:
+  fs::path dir = fs::path(SHEETLARK_TEST_TMP) / "import" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  DbManager db = testing::make_memory_db();
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+
+  fs::path write(const std::string& name, const std::string& content) {
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  // Imports on the calling thread and returns the events it sent.
+  std::vector<RecordedEvent> import(const fs::path& path, const std::string& table = "Tsheet") {
+    auto sink = std::make_shared<RecordingEventSink>();
+    run_import(db, sink, table, path.string());
+    return sink->events();
+  }
+
+  // Cells of the given columns in row order; NULL stays distinct from "".
+  std::vector<std::vector<Cell>> cells(const std::string& columns, const std::string& table = "Tsheet") {
+    ConnectionGuard guard(*db.connection);
+    std::string error;
+    Statement stmt = prepare(guard.db(), "SELECT " + columns + " FROM \"" + table + "\" ORDER BY ordinal, id", error);
+    EXPECT_TRUE(stmt) << error;
+    std::vector<std::vector<Cell>> rows;
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
+      std::vector<Cell> row;
+      for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
+        row.push_back(text == nullptr ? Cell{} : Cell{std::string(text, sqlite3_column_bytes(stmt.get(), i))});
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  std::vector<std::string> column_names(const std::string& table = "Tsheet") {
+    std::vector<std::string> names;
+    for (auto& row : testing::read_rows(db, "SELECT name FROM pragma_table_info('" + table + "')")) names.push_back(row[0]);
+    return names;
+  }
+};
+
+std::vector<std::string> names_of(const std::vector<RecordedEvent>& events) {
+  std::vector<std::string> names;
+  for (const auto& e : events) names.push_back(e.name);
+  return names;
+}
+
+std::string numbered_lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += std::to_string(i) + ",x\n";
+  return text;
+}
+
+TEST_F(ImportTest, CommitsEveryThousandLinesAndReportsFirstAndOpen) {
+  const fs::path path = write("a.csv", numbered_lines(1, 2500));
+  auto sink = std::make_shared<CountingSink>(db, "Tsheet");
+  run_import(db, sink, "Tsheet", path.string());
+  EXPECT_EQ(names_of(sink->events()), (std::vector<std::string>{"emit-first", "emit-open"}));
+  EXPECT_EQ(sink->counts, (std::vector<std::int64_t>{1000, 2500}));
+  EXPECT_EQ(sink->events()[1].payload, "Tsheet");
+  const auto rows = cells("ordinal, col_1, col_1_real");
+  ASSERT_EQ(rows.size(), 2500u);
+  EXPECT_EQ(rows[2499], (std::vector<Cell>{"2500.0", "2500", "2500.0"}));
+}
+
+TEST_F(ImportTest, ShortFileSendsOnlyOpen) {
+  const auto events = import(write("a.csv", numbered_lines(1, 10)));
+  EXPECT_EQ(names_of(events), (std::vector<std::string>{"emit-open"}));
+  EXPECT_EQ(cells("col_1").size(), 10u);
+}
+
+TEST_F(ImportTest, WiderLinesAddColumnsLeavingEarlierRowsNull) {
+  import(write("a.csv", "a,b,c\n1,2,3,4,5\n\nx,y,z\n"));
+  EXPECT_EQ(column_names(), (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_2", "col_3", "col_4",
+                                                      "col_5", "col_1_real", "col_2_real", "col_3_real", "col_4_real",
+                                                      "col_5_real", "col_1_date", "col_2_date", "col_3_date",
+                                                      "col_4_date", "col_5_date"}));
+  // The first row was read before the wide line: NULL where the table grew later.
+  // The empty line and the last row were read after it: empty texts.
+  const auto rows = cells("col_3, col_4, col_5, col_4_real, col_1_real");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (std::vector<Cell>{"c", {}, {}, {}, {}}));
+  EXPECT_EQ(rows[1], (std::vector<Cell>{"3", "4", "5", "4.0", "1.0"}));
+  EXPECT_EQ(rows[2], (std::vector<Cell>{"", "", "", {}, {}}));
+  EXPECT_EQ(rows[3], (std::vector<Cell>{"z", "", "", {}, {}}));
+  const auto indexes = testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_Tsheet_%'");
+  EXPECT_EQ(indexes[0][0], "10");
+}
+
+TEST_F(ImportTest, FileEndingWithLineBreakHasNoPhantomRowAndEmptyFileNoRows) {
+  import(write("a.csv", "1\n2\n"));
+  EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"1"}, {"2"}}));
+  const auto events = import(write("empty.csv", ""), "Tempty");
+  EXPECT_EQ(names_of(events), (std::vector<std::string>{"emit-open"}));
+  EXPECT_TRUE(cells("ordinal", "Tempty").empty());
+}
+
+TEST_F(ImportTest, MissingPathCreatesTheDefaultFile) {
+  const fs::path path = dir / "new.csv";
+  import(path);
+  std::ifstream in(path, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, ",,,,\n,,,,\n,,,,\n,,,,");
+  EXPECT_EQ(content.size(), 19u);
+  const auto rows = cells("col_1, col_5");
+  EXPECT_EQ(rows, (std::vector<std::vector<Cell>>(4, {"", ""})));
+}
+
+TEST_F(ImportTest, QuotedLineBreaksStayInTheValueAcrossABatchBoundary) {
+  std::string text = numbered_lines(1, 999);
+  text += "1000,\"first\r\nsecond\"\n";  // lines 1000 and 1001 make one record
+  text += numbered_lines(1002, 2100);
+  const fs::path path = write("a.csv", text);
+  auto sink = std::make_shared<CountingSink>(db, "Tsheet");
+  run_import(db, sink, "Tsheet", path.string());
+  // The batch due at line 1000 is written when the record ends, at line 1001.
+  EXPECT_EQ(sink->counts, (std::vector<std::int64_t>{1000, 2099}));
+  const auto rows = cells("ordinal, col_2");
+  ASSERT_EQ(rows.size(), 2099u);
+  EXPECT_EQ(rows[999], (std::vector<Cell>{"1000.0", "first\r\nsecond"}));
+  EXPECT_EQ(rows[1000], (std::vector<Cell>{"1002.0", "x"}));
+}
+
+TEST_F(ImportTest, QuoteOpenAtEndOfFileKeepsEveryLine) {
+  import(write("a.csv", "1,ok\n2,\"broken\n3,tail\n"));
+  EXPECT_EQ(cells("ordinal, col_1, col_2"), (std::vector<std::vector<Cell>>{
+                                                  {"1.0", "1", "ok"}, {"2.0", "2", "\"broken"}, {"3.0", "3", "tail"}}));
+}
+
+TEST_F(ImportTest, ReadsShiftJisAndUtf16Files) {
+  import(write("sjis.csv", "\x93\xfa\x96\x7b,\x8c\xea\r\n"), "Tsjis");
+  EXPECT_EQ(cells("col_1, col_2", "Tsjis"), (std::vector<std::vector<Cell>>{{"日本", "語"}}));
+  import(write("utf16.csv", std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0c\0", 14)), "Tutf16");
+  EXPECT_EQ(cells("col_1, col_2", "Tutf16"), (std::vector<std::vector<Cell>>{{"a", "b"}, {"c", ""}}));
+}
+
+TEST_F(ImportTest, ColumnLimitFailureIsReportedAndKeepsEarlierRows) {
+  auto wide = [](int fields) { return std::string(static_cast<std::size_t>(fields - 1), ',') + "\n"; };
+  import(write("ok.csv", wide(665)), "Tok");
+  EXPECT_EQ(column_names("Tok").size(), 3u + 665 * 3);
+
+  const auto events = import(write("too_wide.csv", "first\n" + wide(666)));
+  ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(events[0].payload["table"], "Tsheet");
+  EXPECT_NE(events[0].payload["message"].get<std::string>().find("too many columns"), std::string::npos);
+  EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"first"}}));
+}
+
+TEST_F(ImportTest, UnreadablePathIsReportedAndOtherSheetsStayUsable) {
+  import(write("good.csv", "1\n"), "Tgood");
+  const auto events = import(dir, "Tdir");
+  ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(events[0].payload["table"], "Tdir");
+  const auto missing_folder = import(dir / "no" / "such" / "file.csv", "Tmissing");
+  EXPECT_EQ(names_of(missing_folder), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(cells("col_1", "Tgood"), (std::vector<std::vector<Cell>>{{"1"}}));
+  ASSERT_TRUE(switch_to_memory(db).ok());  // the lock was released
+}
+
+TEST_F(ImportTest, NewSheetHasItsColumnsTogetherAndEmptyRows) {
+  auto sink = std::make_shared<RecordingEventSink>();
+  run_new_sheet(db, sink, "Tnew", 3, 2);
+  EXPECT_EQ(names_of(sink->events()), (std::vector<std::string>{"emit-open"}));
+  EXPECT_EQ(column_names("Tnew"), (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_1_real",
+                                                            "col_1_date", "col_2", "col_2_real", "col_2_date", "col_3",
+                                                            "col_3_real", "col_3_date"}));
+  EXPECT_EQ(cells("ordinal, col_1, col_3, col_3_real", "Tnew"),
+            (std::vector<std::vector<Cell>>{{"1.0", "", "", {}}, {"2.0", "", "", {}}}));
+  const auto indexes = testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'Tnew'");
+  EXPECT_EQ(indexes[0][0], "3");
+
+  run_new_sheet(db, sink, "Tnone", 0, 2);
+  EXPECT_EQ(cells("ordinal", "Tnone").size(), 2u);
+  run_new_sheet(db, sink, "Tempty", 2, 0);
+  EXPECT_TRUE(cells("ordinal", "Tempty").empty());
+
+  auto failing = std::make_shared<RecordingEventSink>();
+  run_new_sheet(db, failing, "Tnew", 1, 1);  // the table exists already
+  ASSERT_EQ(names_of(failing->events()), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(failing->events()[0].payload["table"], "Tnew");
+}
+
+}  // namespace
+}  // namespace sheetlark
