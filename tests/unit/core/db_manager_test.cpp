@@ -1,0 +1,112 @@
+#include "db_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "../support/sheet_fixture.h"
+#include "invoke/commands.h"
+
+namespace sheetlark {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_rows;
+
+class StorageSwitch : public ::testing::Test {
+ protected:
+  fs::path dir = fs::path(SHEETLARK_TEST_TMP) / "storage" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  DbManager db = testing::make_memory_db();
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    testing::make_sheet(db, "Tsheet", 1, {{"a"}, {"b"}});
+  }
+
+  std::vector<std::string> tables_in(const fs::path& file) {
+    DbManager other{};
+    OpenResult opened = open_database(file.string());
+    auto shared = std::make_shared<SharedConnection>();
+    shared->db = std::move(opened.db);
+    other.connection = shared;
+    std::vector<std::string> names;
+    for (auto& row : read_rows(other, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+      names.push_back(row[0]);
+    }
+    return names;
+  }
+};
+
+TEST_F(StorageSwitch, MemoryToMemoryKeepsTheSheets) {
+  ASSERT_TRUE(switch_to_memory(db).ok());
+  EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet ORDER BY id").size(), 2u);
+}
+
+TEST_F(StorageSwitch, FileReplacesWhatTheFileHeldAndContinuesThere) {
+  const fs::path file = dir / "target.sqlite";
+  {
+    DbManager other = testing::make_memory_db();
+    testing::make_sheet(other, "Tother", 1, {{"x"}});
+    ASSERT_TRUE(switch_to_file(other, file.string()).ok());
+  }
+  ASSERT_TRUE(switch_to_file(db, file.string()).ok());
+  EXPECT_EQ(tables_in(file), (std::vector<std::string>{"Tsheet"}));
+
+  // Changes now reach the file; after switching back to memory they no longer do.
+  testing::check(execute(ConnectionGuard(*db.connection).db(), "DROP TABLE Tsheet"));
+  EXPECT_TRUE(tables_in(file).empty());
+  testing::make_sheet(db, "Tnext", 1, {});
+  ASSERT_TRUE(switch_to_memory(db).ok());
+  testing::check(execute(ConnectionGuard(*db.connection).db(), "DROP TABLE Tnext"));
+  EXPECT_EQ(tables_in(file), (std::vector<std::string>{"Tnext"}));
+}
+
+TEST_F(StorageSwitch, FailuresKeepTheCurrentDatabase) {
+  const fs::path not_a_db = dir / "notes.txt";
+  std::ofstream(not_a_db) << "this is not an SQLite database, just some text that is long enough to have a header";
+  const Status bad_file = switch_to_file(db, not_a_db.string());
+  ASSERT_FALSE(bad_file.ok());
+  EXPECT_NE(bad_file.error().find("not a database"), std::string::npos) << bad_file.error();
+
+  const Status missing_folder = switch_to_file(db, (dir / "no" / "such" / "x.sqlite").string());
+  ASSERT_FALSE(missing_folder.ok());
+  EXPECT_NE(missing_folder.error().find("unable to open"), std::string::npos) << missing_folder.error();
+
+  EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet ORDER BY id").size(), 2u);
+}
+
+TEST_F(StorageSwitch, SwitchingToTheCurrentFileIsANoOp) {
+  const fs::path file = dir / "same.sqlite";
+  ASSERT_TRUE(switch_to_file(db, file.string()).ok());
+  ASSERT_TRUE(switch_to_file(db, (dir / "." / "same.sqlite").string()).ok());
+  EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet ORDER BY id").size(), 2u);
+}
+
+TEST(ConnectionLock, WaitersBlockUntilReleaseAndAHolderThatDiesPoisonsIt) {
+  DbManager db = testing::make_memory_db();
+  auto holder = std::make_unique<ConnectionGuard>(*db.connection);
+  auto waiting = std::async(std::launch::async, [&] { return switch_to_memory(db); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  holder.reset();
+  EXPECT_TRUE(waiting.get().ok());
+
+  try {
+    ConnectionGuard guard(*db.connection);
+    throw std::runtime_error("worker failed half-way");
+  } catch (const std::runtime_error&) {
+  }
+  CommandContext context{db, nullptr, {}};
+  EXPECT_EQ(run_command("invoke_info", R"({"table":"T"})", context).json, "\"Failed to lock connection\"");
+  EXPECT_EQ(run_command("invoke_remove", R"({"table":"T"})", context).json,
+            "\"poisoned lock: another task failed inside\"");
+  EXPECT_EQ(run_command("invoke_to_memory_base", "", context).json, "\"poisoned lock: another task failed inside\"");
+}
+
+}  // namespace
+}  // namespace sheetlark
