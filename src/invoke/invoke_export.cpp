@@ -1,10 +1,34 @@
+#include "export/export_worker.h"
 #include "invoke/handlers.h"
 
 namespace sheetlark {
 
-// Not built yet: answers a clear failure until its body lands.
-Result<OrderedJson> invoke_export(const CommandContext&, const ExportArgs&) {
-  return Error{"invoke_export is not available yet"};
+namespace {
+
+// The arguments as the export dialog sends them, with the defaults of absent keys.
+ExportOptions export_options(const ExportArgs& args) {
+  ExportOptions options;
+  options.filename = args.filename;
+  options.table = args.table;
+  options.columns = args.columns;
+  options.limit = args.limit;
+  options.offset = args.offset;
+  options.all = args.all.value_or(false);
+  options.encoding = output_encoding_named(args.encoding);
+  options.bom = writes_bom(args.encoding, args.bom);
+  options.line_ending = line_ending_from_escaped(args.line_ending);
+  options.quote_all = args.quote_all.value_or(true);
+  options.escape_newline = args.escape_newline.value_or(false);
+  return options;
+}
+
+}  // namespace
+
+// Starts the export worker and answers at once; the worker reports the end of
+// the file with emit-finish (or emit-error).
+Result<OrderedJson> invoke_export(const CommandContext& context, const ExportArgs& args) {
+  start_export_worker(context.db.connection, context.events, export_options(args));
+  return OrderedJson(nullptr);
 }
 
 }  // namespace sheetlark

@@ -1,10 +1,17 @@
 #include "invoke/handlers.h"
+#include "invoke/single_statement.h"
+#include "sql_text.h"
 
 namespace sheetlark {
 
-// Not built yet: answers a clear failure until its body lands.
-Result<OrderedJson> invoke_remove(const CommandContext&, const TableArgs&) {
-  return Error{"invoke_remove is not available yet"};
+// Drops a closed sheet's table with its indexes. A table that is already gone
+// is no failure, so closing a tab twice is harmless.
+Result<OrderedJson> invoke_remove(const CommandContext& context, const TableArgs& args) {
+  ConnectionGuard guard(*context.db.connection);
+  if (guard.poisoned()) return Error{kPoisonedLockText};
+  const std::string sql = "DROP TABLE IF EXISTS " + quote_identifier(args.table) + ";";
+  if (Status status = execute_single(guard.db(), sql); !status) return Error{status.error()};
+  return OrderedJson(nullptr);
 }
 
 }  // namespace sheetlark

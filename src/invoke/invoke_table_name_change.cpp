@@ -1,10 +1,18 @@
 #include "invoke/handlers.h"
+#include "invoke/single_statement.h"
+#include "sql_text.h"
 
 namespace sheetlark {
 
-// Not built yet: answers a clear failure until its body lands.
-Result<OrderedJson> invoke_table_name_change(const CommandContext&, const RenameArgs&) {
-  return Error{"invoke_table_name_change is not available yet"};
+// Gives a sheet table the name the user chose. SQLite carries the indexes
+// over; their names keep the old table name.
+Result<OrderedJson> invoke_table_name_change(const CommandContext& context, const RenameArgs& args) {
+  ConnectionGuard guard(*context.db.connection);
+  if (guard.poisoned()) return Error{kPoisonedLockText};
+  const std::string sql =
+      "ALTER TABLE " + quote_identifier(args.old_name) + " RENAME TO " + quote_identifier(args.new_name) + ";";
+  if (Status status = execute_single(guard.db(), sql); !status) return Error{status.error()};
+  return OrderedJson(nullptr);
 }
 
 }  // namespace sheetlark

@@ -1,0 +1,51 @@
+#include "export/buffered_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace sheetlark {
+
+namespace {
+
+// The system's reason for the last failure, when it left one.
+std::string reason(const char* what) {
+  const int code = errno;
+  std::string text = what;
+  if (code != 0) text += ": " + std::generic_category().message(code);
+  return text;
+}
+
+std::filesystem::path utf8_path(const std::string& path) {
+  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+}  // namespace
+
+Status BufferedFile::open(const std::string& path) {
+  errno = 0;
+  stream_.open(utf8_path(path), std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!stream_.is_open()) return Error{reason("cannot create the file")};
+  return {};
+}
+
+Status BufferedFile::write_pending() {
+  if (pending_.empty()) return {};
+  errno = 0;
+  stream_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  pending_.clear();
+  if (!stream_) return Error{reason("cannot write the file")};
+  return {};
+}
+
+Status BufferedFile::close() {
+  Status written = write_pending();
+  if (!stream_.is_open()) return written;
+  errno = 0;
+  stream_.close();
+  if (written && !stream_) return Error{reason("cannot write the file")};
+  return written;
+}
+
+}  // namespace sheetlark

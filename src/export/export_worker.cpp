@@ -1,0 +1,129 @@
+#include "export/export_worker.h"
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <thread>
+#include <utility>
+
+#include "export/buffered_file.h"
+#include "export/csv_field.h"
+#include "sql_text.h"
+
+namespace sheetlark {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// SQLite reads LIMIT and OFFSET as signed 64-bit; larger counts mean "all of
+// them" just as well.
+std::string sql_count(std::uint64_t n) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return std::to_string(n > kMax ? kMax : n);
+}
+
+const char* kind_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    default: return "Blob";
+  }
+}
+
+Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file) {
+  std::string error;
+  Statement stmt = prepare(db, export_query(options), error);
+  if (!stmt) return Error{error};
+
+  CsvFieldWriter field({options.encoding, options.quote_all, options.escape_newline});
+  const int columns = static_cast<int>(options.columns.size());
+  std::string& out = file.pending();
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    for (int i = 0; i < columns; ++i) {
+      if (i > 0) out.push_back(',');
+      const int type = sqlite3_column_type(stmt.get(), i);
+      std::string_view value;
+      if (type == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
+        value = std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), i)));
+      } else if (type != SQLITE_NULL) {
+        // Only free SQL can put anything but text in a cell column; the page
+        // query refuses such a cell with the same text.
+        return Error{std::string("Invalid column type ") + kind_name(type) + " at index: " + std::to_string(i) +
+                     ", name: " + options.columns[static_cast<std::size_t>(i)]};
+      }
+      field.append(value, out);
+    }
+    out += options.line_ending;
+    if (Status flushed = file.flush_if_full(); !flushed) return flushed;
+  }
+  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  return {};
+}
+
+}  // namespace
+
+std::string export_query(const ExportOptions& options) {
+  std::string sql = "SELECT ";
+  if (options.columns.empty()) {
+    sql += "NULL";  // each row still gets its line ending
+  } else {
+    // Qualified, because SQLite reads an unqualified double-quoted name that
+    // matches no column as a string literal, and the export would write the
+    // column's name into every row instead of failing.
+    const std::string table = quote_identifier(options.table);
+    for (std::size_t i = 0; i < options.columns.size(); ++i) {
+      if (i > 0) sql += ", ";
+      sql += table + "." + quote_identifier(options.columns[i]);
+    }
+  }
+  // The unary plus keeps SQLite off the deleted_at index: walking the ordinal
+  // index (whose entries end with the id) gives the rows already in order, so
+  // no sorter holds the whole sheet before the first row comes out.
+  sql += " FROM " + quote_identifier(options.table) + " WHERE +deleted_at IS NULL ORDER BY ordinal ASC, id ASC";
+  if (!options.all && options.limit != 0) {
+    sql += " LIMIT " + sql_count(options.limit) + " OFFSET " + sql_count(options.offset);
+  }
+  return sql;
+}
+
+Status write_export(SharedConnection& connection, const ExportOptions& options) {
+  BufferedFile file;
+  if (Status opened = file.open(options.filename); !opened) return opened;
+  if (options.bom && options.encoding == OutputEncoding::utf8) file.pending().append(kByteOrderMark);
+
+  ConnectionGuard guard(connection);
+  if (guard.poisoned()) return Error{kPoisonedLockText};
+  if (Status written = write_rows(guard.db(), options, file); !written) {
+    (void)file.close();  // keeps what was written before the failure
+    return written;
+  }
+  return file.close();
+}
+
+void run_export_worker(const std::shared_ptr<SharedConnection>& connection, const std::shared_ptr<EventSink>& events,
+                       const ExportOptions& options) {
+  Status status;
+  try {
+    status = write_export(*connection, options);
+  } catch (const std::exception& e) {
+    status = Error{std::string("export stopped: ") + e.what()};
+  }
+  if (!events) return;
+  if (status) {
+    events->emit("emit-finish", nullptr);
+  } else {
+    events->emit("emit-error", OrderedJson{{"file", options.filename}, {"message", status.error()}});
+  }
+}
+
+void start_export_worker(std::shared_ptr<SharedConnection> connection, std::shared_ptr<EventSink> events,
+                         ExportOptions options) {
+  std::thread([connection = std::move(connection), events = std::move(events), options = std::move(options)] {
+    run_export_worker(connection, events, options);
+  }).detach();
+}
+
+}  // namespace sheetlark

@@ -1,0 +1,35 @@
+// The export worker: writes the live rows of a sheet table to a CSV file on a
+// thread of its own, holding the connection lock for the whole run so the file
+// shows one state of the sheet, and reports the end with emit-finish (or
+// emit-error, so the UI stops waiting when the file could not be written).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db_manager.h"
+#include "export/export_options.h"
+#include "invoke/event_sink.h"
+#include "result.h"
+
+namespace sheetlark {
+
+// The rows in the order the sheet shows them, the page cut by LIMIT/OFFSET
+// unless every row is wanted.
+std::string export_query(const ExportOptions& options);
+
+// Writes the file on the calling thread. On failure the lock is released and
+// the partly written file is left as it is.
+Status write_export(SharedConnection& connection, const ExportOptions& options);
+
+// Thread body: write_export, then emit-finish (payload null) or emit-error
+// (payload {"file": path, "message": text}). Both are sent after the file is
+// closed and the lock released.
+void run_export_worker(const std::shared_ptr<SharedConnection>& connection, const std::shared_ptr<EventSink>& events,
+                       const ExportOptions& options);
+
+// Starts run_export_worker on a detached thread and returns at once.
+void start_export_worker(std::shared_ptr<SharedConnection> connection, std::shared_ptr<EventSink> events,
+                         ExportOptions options);
+
+}  // namespace sheetlark
