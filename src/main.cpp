@@ -1,6 +1,7 @@
 // Start-up: the database manager first, then the desktop shell with the
 // command handler, then the event loop until the last window closes.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,10 @@ int main(int argc, char** argv) {
   CommandContext context{db.value(), shell.value()->event_sink(), std::move(files)};
   shell.value()->set_command_handler(
       [&context](std::string_view name, std::string_view body) { return run_command(name, body, context); });
-  return shell.value()->run();
+  const int status = shell.value()->run();
+  // Nothing is torn down at the end: workers may still be running against the
+  // database, and an in-memory database is meant to vanish with the process
+  // (a database file holds everything committed).
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

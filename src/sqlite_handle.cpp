@@ -20,6 +20,10 @@ OpenResult open_database(const std::string& path) {
     return {nullptr, message};
   }
   sqlite3_extended_result_codes(raw, 1);
+  // A double-quoted name that matches no column must fail as "no such
+  // column", not silently become a string literal (SQLite's legacy quirk).
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(raw, 5000);
   return {std::move(db), {}};
 }

@@ -1,0 +1,127 @@
+#include "shell/gtk/shell_operations.h"
+
+#include <functional>
+#include <map>
+
+#include "invoke/json.h"
+#include "shell/gtk/app_window.h"
+#include "shell/gtk/file_dialogs.h"
+
+namespace sheetlark::gtk {
+
+namespace {
+
+struct Call {
+  ShellState& state;
+  AppWindow& caller;
+  const OrderedJson& args;
+  SchemeAnswerPtr& answer;
+};
+
+using Operation = std::function<void(Call&)>;
+
+void answer_null(Call& call) { call.answer->json(200, "null"); }
+
+std::string text_arg(const OrderedJson& args, const char* key) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int int_arg(const OrderedJson& args, const char* key, int fallback) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>())
+                                                                          : fallback;
+}
+
+void version(Call& call) { call.answer->json(200, to_json_text(call.state.config.version)); }
+
+void set_title(Call& call) {
+  gtk_window_set_title(call.caller.window, text_arg(call.args, "title").c_str());
+  answer_null(call);
+}
+
+void documents_dir(Call& call) {
+  // Without xdg-user-dirs there is no Documents folder: home is the nearest.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  call.answer->json(200, to_json_text(documents ? documents : g_get_home_dir()));
+}
+
+void on_clipboard_text(GtkClipboard*, const char* text, gpointer data) {
+  SchemeAnswerPtr answer(static_cast<SchemeAnswer*>(data));
+  if (text) {
+    answer->json(200, to_json_text(text));
+  } else {
+    answer->fail(400, "the clipboard holds no text");
+  }
+}
+
+void read_clipboard(Call& call) {
+  gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), on_clipboard_text, call.answer.release());
+}
+
+void list_windows(Call& call) {
+  OrderedJson list = OrderedJson::array();
+  for (const auto& window : call.state.windows) list.push_back({{"label", window->label}});
+  call.answer->json(200, to_json_text(list));
+}
+
+void create_window(Call& call) {
+  WindowSpec spec;
+  spec.label = text_arg(call.args, "label");
+  spec.address = text_arg(call.args, "url");
+  spec.title = text_arg(call.args, "title");
+  spec.width = int_arg(call.args, "width", 800);
+  spec.height = int_arg(call.args, "height", 600);
+  if (spec.label.empty()) return call.answer->fail(400, "a window needs a label");
+  if (call.state.find(spec.label)) return call.answer->fail(400, "a window labelled " + spec.label + " is already open");
+  if (spec.address.find("://") != std::string::npos) {
+    return call.answer->fail(400, "a window shows only addresses inside the program: " + spec.address);
+  }
+  open_window(call.state, spec);
+  answer_null(call);
+}
+
+void focus_window(Call& call) {
+  const std::string label = text_arg(call.args, "label");
+  AppWindow* target = call.state.find(label);
+  if (!target) return call.answer->fail(400, "no window labelled " + label);
+  gtk_window_present_with_time(target->window, GDK_CURRENT_TIME);
+  gtk_widget_grab_focus(GTK_WIDGET(target->view));
+  answer_null(call);
+}
+
+void open_dialog(Call& call) { show_open_dialog(call.caller.window, call.args, std::move(call.answer)); }
+
+void save_dialog(Call& call) { show_save_dialog(call.caller.window, call.args, std::move(call.answer)); }
+
+const std::map<std::string, Operation, std::less<>>& operations() {
+  static const std::map<std::string, Operation, std::less<>> table = {
+      {"version", version},
+      {"set_title", set_title},
+      {"open_dialog", open_dialog},
+      {"save_dialog", save_dialog},
+      {"documents_dir", documents_dir},
+      {"read_clipboard", read_clipboard},
+      {"list_windows", list_windows},
+      {"create_window", create_window},
+      {"focus_window", focus_window},
+  };
+  return table;
+}
+
+}  // namespace
+
+void run_shell_operation(ShellState& state, AppWindow* caller, const std::string& op, const std::string& body,
+                         SchemeAnswerPtr answer) {
+  auto it = operations().find(op);
+  if (it == operations().end()) return answer->fail(404, "unknown shell operation: " + op);
+  if (!caller || caller->label != kMainLabel) {
+    return answer->fail(403, "the shell operation " + op + " is granted to the main window only");
+  }
+  OrderedJson args = body.empty() ? OrderedJson::object() : OrderedJson::parse(body, nullptr, false);
+  if (args.is_discarded() || !args.is_object()) return answer->fail(400, "the arguments are not a JSON object");
+  Call call{state, *caller, args, answer};
+  it->second(call);
+}
+
+}  // namespace sheetlark::gtk

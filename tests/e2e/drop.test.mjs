@@ -1,0 +1,117 @@
+// Files dropped from outside: the main window's page gets their paths as the
+// "file-drop" event, never the drop itself, and no window leaves the program
+// origin to show a dropped file.
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+import { Harness, waitFor } from './harness.mjs';
+
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// Built on the fly: it needs only the GTK headers the program needs too.
+async function buildDragSource(dir) {
+  const flags = (await run('pkg-config', ['--cflags', '--libs', 'gtk+-3.0'])).stdout.trim().split(/\s+/);
+  const output = path.join(dir, 'drag_source');
+  await run('cc', [path.join(here, 'helpers/drag_source.c'), '-o', output, ...flags]);
+  return output;
+}
+
+describe('file drops', () => {
+  let harness;
+  let program;
+  let workDir;
+  let dragSource;
+  let buildError;
+
+  before(async () => {
+    workDir = await mkdtemp(path.join(tmpdir(), 'sheetlark-drop-'));
+    dragSource = await buildDragSource(workDir).catch((error) => {
+      buildError = error;
+    });
+    harness = await Harness.start();
+    program = await harness.launch();
+    await waitFor(async () => (await program.title()) === 'Sheetlark v0.6.0', { what: 'the page' });
+  });
+  after(async () => {
+    await harness?.stop();
+    if (workDir) await rm(workDir, { recursive: true, force: true });
+  });
+
+  // Drags the files from the drag source (at 1000,100) onto (400,300), where
+  // every window of the program lies: there is no window manager to move them.
+  async function dropFiles(files) {
+    const env = { ...process.env, DISPLAY: harness.display };
+    const source = spawn(dragSource, files, { env, stdio: 'ignore' });
+    const xdotool = (...args) => run('xdotool', args, { env });
+    try {
+      await waitFor(async () => (await xdotool('search', '--name', '^drag-source$')).stdout.trim() || undefined, {
+        what: 'the drag source window',
+      });
+      await sleep(300);
+      await xdotool('mousemove', '1100', '200');
+      await xdotool('mousedown', '1');
+      for (const [x, y] of [[1090, 210], [1050, 230], [900, 260], [700, 280], [450, 300], [400, 300]]) {
+        await sleep(100);
+        await xdotool('mousemove', String(x), String(y));
+      }
+      await sleep(200);
+      await xdotool('mouseup', '1');
+      await sleep(500);
+    } finally {
+      source.kill();
+    }
+  }
+
+  const recordDrops = `window.__fileDrops = []; window.__domDrops = 0; window.__dragEnters = 0;
+    window.addEventListener('file-drop', (e) => window.__fileDrops.push(e.detail));
+    window.addEventListener('drop', () => window.__domDrops++, true);
+    window.addEventListener('dragenter', () => window.__dragEnters++, true);`;
+  const dropsSeen = 'return [window.__fileDrops, window.__domDrops, location.href, window.__dragEnters]';
+
+  it('reports the absolute paths to the main window only as file-drop', async (t) => {
+    if (!dragSource) return t.skip(`no drag source: ${buildError?.message ?? 'not built'}`);
+    await program.execute(recordDrops);
+    const files = [path.join(workDir, 'a b.csv'), path.join(workDir, 'データ.csv')];
+    await dropFiles(files);
+    const [fileDrops, domDrops, href] = await waitFor(async () => {
+      const seen = await program.execute(dropsSeen);
+      return seen[0].length > 0 ? seen : undefined;
+    }, { what: 'the file-drop event' });
+    assert.deepEqual(fileDrops, [files]);
+    assert.equal(domDrops, 0);
+    assert.equal(href, 'sheetlark://app/');
+  });
+
+  it('keeps any other window on its page when a file is dropped on it', async (t) => {
+    if (!dragSource) return t.skip(`no drag source: ${buildError?.message ?? 'not built'}`);
+    const mainHandle = await program.currentWindow();
+    const window = { label: 'editor-sql', url: '/editor/sql', width: 800, height: 600, title: 'SQL' };
+    assert.equal((await program.pageFetch('/shell/create_window', JSON.stringify(window))).status, 200);
+    const other = (await waitFor(async () => {
+      const handles = await program.windowHandles();
+      return handles.length === 2 ? handles : undefined;
+    }, { what: 'the second window' })).find((h) => h !== mainHandle);
+    await program.execute(recordDrops);
+    await program.switchToWindow(other);
+    await waitFor(async () => (await program.execute('return document.readyState')) === 'complete', {
+      what: 'the second page',
+    });
+    await program.execute(recordDrops);
+
+    await dropFiles([path.join(workDir, 'b.csv')]);
+    const [fileDrops, , href, dragEnters] = await program.execute(dropsSeen);
+    assert.ok(dragEnters > 0, 'the drag never reached the second window');
+    assert.deepEqual(fileDrops, []);
+    assert.equal(href, 'sheetlark://app/editor/sql');
+    await program.switchToWindow(mainHandle);
+    assert.deepEqual((await program.execute(dropsSeen))[0], []);
+  });
+});
