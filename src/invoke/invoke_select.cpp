@@ -1,10 +1,26 @@
 #include "invoke/handlers.h"
+#include "invoke/page_query.h"
+#include "invoke/sheet_page.h"
 
 namespace sheetlark {
 
-// Not built yet: answers a clear failure until its body lands.
-Result<OrderedJson> invoke_select(const CommandContext&, const SelectArgs&) {
-  return Error{"invoke_select is not available yet"};
+Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArgs& args) {
+  Result<PageRequest> request = make_page_request(args);
+  if (!request) return Error{request.error()};
+
+  ConnectionGuard guard(*context.db.connection);
+  if (guard.poisoned()) return Error{kLockFailedText};
+  Result<SheetPage> page = read_sheet_page(guard.db(), *request);
+  if (!page) return Error{page.error()};
+
+  OrderedJson data = OrderedJson::array();
+  for (auto& row : page->data) data.push_back(std::move(row));
+  OrderedJson result = OrderedJson::object();
+  result["total"] = page->total;
+  result["data"] = std::move(data);
+  result["ids"] = std::move(page->ids);
+  result["ordinals"] = std::move(page->ordinals);
+  return result;
 }
 
 }  // namespace sheetlark
