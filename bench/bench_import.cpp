@@ -150,6 +150,9 @@ Measured our_import(const fs::path& file, const fs::path& database) {
     fs::remove(database.string() + "-wal");
     fs::remove(database.string() + "-shm");
     if (Status s = switch_to_file(*db, database.string()); !s) std::fprintf(stderr, "%s\n", s.error().c_str());
+    if (const char* cache = std::getenv("BENCH_CACHE_KIB")) {
+      exec_script(db->connection->db.get(), std::string("PRAGMA cache_size = -") + cache);
+    }
   }
   auto sink = std::make_shared<NullSink>();
   MemorySampler memory;

@@ -59,22 +59,67 @@ std::uint32_t SheetWriter::usable_columns() const {
   return std::min({text_columns_, number_columns_, date_columns_});
 }
 
-sqlite3_stmt* SheetWriter::statement_for(sqlite3* db, std::uint32_t columns, std::string& error) {
+// Rows go in several per INSERT: SQLite keeps the table and index cursors
+// open across the rows of one statement, so the many index entries that are
+// appended at the end (row ids, ordinals, the NULL forms of text columns)
+// cost no fresh descent of each index per row. Statements are kept per
+// column count and row count; row counts are powers of two so there are few.
+namespace {
+
+constexpr std::uint32_t kMaxBindings = 32766;  // SQLite's default variable limit
+constexpr std::uint32_t kMaxRowsPerInsert = 256;
+
+std::uint32_t rows_per_insert(std::uint32_t columns, std::uint32_t remaining) {
+  const std::uint32_t by_limit = std::max<std::uint32_t>(1, kMaxBindings / (1 + 3 * columns));
+  std::uint32_t rows = 1;
+  while (rows * 2 <= std::min({remaining, by_limit, kMaxRowsPerInsert})) rows *= 2;
+  return rows;
+}
+
+}  // namespace
+
+sqlite3_stmt* SheetWriter::statement_for(sqlite3* db, std::uint32_t columns, std::uint32_t rows, std::string& error) {
   if (db != statements_db_) {
     statements_.clear();
     statements_db_ = db;
   }
-  if (auto it = statements_.find(columns); it != statements_.end()) return it->second.get();
+  const auto key = std::make_pair(columns, rows);
+  if (auto it = statements_.find(key); it != statements_.end()) return it->second.get();
   std::string sql = "INSERT INTO " + quote_identifier(table_) + " (ordinal";
   for (auto name : {text_column, real_column, date_column}) {
     for (std::uint32_t n = 1; n <= columns; ++n) sql += ", " + quote_identifier(name(n));
   }
-  sql += ") VALUES (?";
-  for (std::uint32_t i = 0; i < 3 * columns; ++i) sql += ", ?";
-  sql += ")";
+  sql += ") VALUES ";
+  std::string row = "(?";
+  for (std::uint32_t i = 0; i < 3 * columns; ++i) row += ",?";
+  row += ")";
+  for (std::uint32_t r = 0; r < rows; ++r) sql += (r == 0 ? "" : ",") + row;
   Statement stmt = prepare(db, sql, error);
   if (!stmt) return nullptr;
-  return statements_.emplace(columns, std::move(stmt)).first->second.get();
+  return statements_.emplace(key, std::move(stmt)).first->second.get();
+}
+
+// Binds one queued row at parameter `first` (1-based) of `stmt`.
+static void bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, const PendingInsert& row) {
+  const int k = static_cast<int>(row.column_count);
+  sqlite3_bind_double(stmt, first, row.ordinal);
+  for (int i = 0; i < k; ++i) {
+    const std::uint32_t value = row.first_value + static_cast<std::uint32_t>(i);
+    const std::string_view text = batch.text(value);
+    // Texts are bound as text even when empty, so no named cell is NULL.
+    sqlite3_bind_text(stmt, first + 1 + i, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                      SQLITE_STATIC);
+    if (batch.present[value] & 1) {
+      sqlite3_bind_double(stmt, first + 1 + k + i, batch.numbers[value]);
+    } else {
+      sqlite3_bind_null(stmt, first + 1 + k + i);
+    }
+    if (batch.present[value] & 2) {
+      sqlite3_bind_int64(stmt, first + 1 + 2 * k + i, batch.dates[value]);
+    } else {
+      sqlite3_bind_null(stmt, first + 1 + 2 * k + i);
+    }
+  }
 }
 
 Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
@@ -85,32 +130,31 @@ Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
     return Error{std::move(message)};
   };
   const std::uint32_t usable = usable_columns();
-  for (const PendingInsert& row : batch.rows) {
-    if (row.column_count > usable) continue;  // its columns could not be added
-    std::string error;
-    sqlite3_stmt* stmt = statement_for(db, row.column_count, error);
-    if (stmt == nullptr) return fail(error);
-    const int k = static_cast<int>(row.column_count);
-    sqlite3_bind_double(stmt, 1, row.ordinal);
-    for (int i = 0; i < k; ++i) {
-      const std::uint32_t value = row.first_value + static_cast<std::uint32_t>(i);
-      const std::string_view text = batch.text(value);
-      // Texts are bound as text even when empty, so no named cell is NULL.
-      sqlite3_bind_text(stmt, 2 + i, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-      if (batch.present[value] & 1) {
-        sqlite3_bind_double(stmt, 2 + k + i, batch.numbers[value]);
-      } else {
-        sqlite3_bind_null(stmt, 2 + k + i);
-      }
-      if (batch.present[value] & 2) {
-        sqlite3_bind_int64(stmt, 2 + 2 * k + i, batch.dates[value]);
-      } else {
-        sqlite3_bind_null(stmt, 2 + 2 * k + i);
-      }
+  const std::size_t count = batch.rows.size();
+  std::size_t i = 0;
+  while (i < count) {
+    const std::uint32_t columns = batch.rows[i].column_count;
+    if (columns > usable) {  // its columns could not be added
+      ++i;
+      continue;
     }
+    // A run of rows with the same width shares one statement shape.
+    std::size_t run_end = i + 1;
+    while (run_end < count && batch.rows[run_end].column_count == columns) ++run_end;
+    const std::uint32_t rows = rows_per_insert(columns, static_cast<std::uint32_t>(run_end - i));
+    std::string error;
+    sqlite3_stmt* stmt = statement_for(db, columns, rows, error);
+    if (stmt == nullptr) return fail(error);
+    const int per_row = 1 + 3 * static_cast<int>(columns);
+    for (std::uint32_t r = 0; r < rows; ++r) bind_row(stmt, 1 + static_cast<int>(r) * per_row, batch, batch.rows[i + r]);
     const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+      std::string message = error_message(db, rc);
+      sqlite3_reset(stmt);
+      return fail(message);
+    }
     sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) return fail(error_message(db, rc));
+    i += rows;
   }
   if (std::string error = exec_script(db, "COMMIT"); !error.empty()) return fail(error);
   wrote_rows_ = true;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "db_manager.h"
 #include "import/import_state.h"
@@ -42,7 +43,7 @@ class SheetWriter {
  private:
   Status widen_empty_table(std::uint32_t needed);
   Status insert_rows(sqlite3* db, const ImportBatch& batch);
-  sqlite3_stmt* statement_for(sqlite3* db, std::uint32_t columns, std::string& error);
+  sqlite3_stmt* statement_for(sqlite3* db, std::uint32_t columns, std::uint32_t rows, std::string& error);
 
   std::shared_ptr<SharedConnection> connection_;
   std::string table_;
@@ -50,10 +51,10 @@ class SheetWriter {
   std::uint32_t number_columns_ = 0;
   std::uint32_t date_columns_ = 0;
   bool wrote_rows_ = false;
-  // Prepared INSERTs by column count; dropped when a storage switch has
+  // Prepared INSERTs by column count and row count; dropped when a storage switch has
   // replaced the connection they were made on.
   sqlite3* statements_db_ = nullptr;
-  std::map<std::uint32_t, Statement> statements_;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, Statement> statements_;
 };
 
 }  // namespace sheetlark
