@@ -6,6 +6,7 @@
 //
 //   bench_import [--rows N] [--only NAME] [--dir DIR]
 #include <sqlite3.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -65,13 +66,30 @@ class MemorySampler {
   std::thread thread_;
 };
 
+// With BENCH_DROP_SHADOW_INDEXES set, the number and date indexes are dropped
+// after the first batch (the sink runs on the worker while it holds the
+// lock), to show what keeping them up to date costs. Measurement only.
 class NullSink : public EventSink {
  public:
+  explicit NullSink(sqlite3* db = nullptr) : db_(db) {}
   void emit(const std::string& name, const OrderedJson& payload) override {
+    if (name == "emit-first" && db_ != nullptr && std::getenv("BENCH_DROP_SHADOW_INDEXES")) {
+      std::string drops;
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_%'", -1, &stmt, nullptr);
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        drops += "DROP INDEX \"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "\";";
+      }
+      sqlite3_finalize(stmt);
+      exec_script(db_, drops);
+    }
     if (name == "emit-error") std::fprintf(stderr, "import failed: %s\n", payload.dump().c_str());
     if (name == "emit-open" || name == "emit-error") done = true;
   }
   std::atomic<bool> done{false};
+
+ private:
+  sqlite3* db_;
 };
 
 std::string mixed_cell(std::mt19937& rng, int column, long row) {
@@ -154,7 +172,9 @@ Measured our_import(const fs::path& file, const fs::path& database) {
       exec_script(db->connection->db.get(), std::string("PRAGMA cache_size = -") + cache);
     }
   }
-  auto sink = std::make_shared<NullSink>();
+  if (std::getenv("BENCH_JOURNAL_OFF")) exec_script(db->connection->db.get(), "PRAGMA journal_mode = OFF");
+  auto sink = std::make_shared<NullSink>(db->connection->db.get());
+  malloc_trim(0);  // so the peak below is not the previous run's freed heap
   MemorySampler memory;
   const auto start = Clock::now();
   run_import(*db, sink, "Tbench", file.string());

@@ -1,5 +1,6 @@
 #include "import/import_worker.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -81,6 +82,21 @@ void read_file(std::ifstream& in, const std::string& table, BatchQueue& queue) {
   reader.finish(status ? std::string() : "ファイルの読み込み中にエラーが発生しました: " + status.error());
 }
 
+// Brings the table to the width the batch needs. A line wider than a sheet
+// can hold fails the import at once, after the columns of the rows before it
+// are in place, rather than adding some two thousand columns one by one
+// only to fail on the last of them.
+Status widen_for(SheetWriter& writer, const ImportBatch& batch) {
+  if (batch.columns_needed <= kMaxImportColumns) return writer.add_columns(batch.columns_needed);
+  std::uint32_t fitting = 0;
+  for (const PendingInsert& row : batch.rows) {
+    if (row.column_count <= kMaxImportColumns) fitting = std::max(fitting, row.column_count);
+  }
+  if (Status status = writer.add_columns(fitting); !status) return status;
+  return Error{"too many columns: a line has " + std::to_string(batch.columns_needed) +
+               " fields, and a sheet holds at most " + std::to_string(kMaxImportColumns)};
+}
+
 }  // namespace
 
 void emit_table_error(EventSink& events, const std::string& table, const std::string& message) {
@@ -114,7 +130,7 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   std::string error;
   for (;;) {
     ImportBatch batch = queue.pop();
-    Status widened = writer.add_columns(batch.columns_needed);
+    Status widened = widen_for(writer, batch);
     // Rows the table is wide enough for are kept even when widening failed.
     Status written = writer.write_batch(batch, [&] {
       if (!widened) return;

@@ -194,6 +194,13 @@ TEST_F(ImportTest, ColumnLimitFailureIsReportedAndKeepsEarlierRows) {
   EXPECT_EQ(events[0].payload["table"], "Tsheet");
   EXPECT_NE(events[0].payload["message"].get<std::string>().find("too many columns"), std::string::npos);
   EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"first"}}));
+
+  // After rows have been committed the table can no longer be rebuilt; the
+  // failure still comes at once and keeps every row before the wide line.
+  const auto later = import(write("later.csv", numbered_lines(1, 1500) + wide(700) + "after\n"), "Tlater");
+  EXPECT_EQ(names_of(later), (std::vector<std::string>{"emit-first", "emit-error"}));
+  EXPECT_EQ(cells("col_1", "Tlater").size(), 1500u);
+  EXPECT_EQ(column_names("Tlater").size(), 3u + 2 * 3);
 }
 
 TEST_F(ImportTest, UnreadablePathIsReportedAndOtherSheetsStayUsable) {
