@@ -25,5 +25,10 @@ export default defineConfig({
     // The web view is a current WebKit; no legacy transforms are needed.
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      // One script: the grid loads its cell editor lazily, and the first
+      // keystrokes of the very first edit were lost while it loaded.
+      output: { inlineDynamicImports: true },
+    },
   },
 });

@@ -1,7 +1,20 @@
-// What the main window shows while at least one sheet is open. For now a plain list of the open sheets;
-// the tab bar, the sheet view and the status bar take its place.
+// What the main window shows while at least one sheet is open: the sheet area with the view of the active
+// sheet, the tab bar (new-sheet button, sheet switcher, tabs), the status bar, the new-sheet dialog and the
+// loading notices. Only the active sheet has a view; leaving a sheet drops its view.
 
+import '../style/workspace.css';
+import { useCallback, useState } from 'react';
+import { Button, OverlayTrigger, Tooltip } from 'react-bootstrap';
+import SheetView from '../sheet/SheetView';
+import { invoke } from '../transport';
 import type { FileEntry } from './fileList';
+import LoadingToasts from './LoadingToasts';
+import NewSheetDialog from './NewSheetDialog';
+import { newSheetName } from './newSheet';
+import SheetSwitcher from './SheetSwitcher';
+import SheetTabs from './SheetTabs';
+import StatusBar from './StatusBar';
+import { INITIAL_WORKSPACE_STATUS, type WorkspaceStatus } from './workspaceStatus';
 
 export interface SheetWorkspaceProps {
   files: FileEntry[];
@@ -12,22 +25,65 @@ export interface SheetWorkspaceProps {
   setActive: (table: string) => void;
 }
 
-export default function SheetWorkspace({ files, active, setActive }: SheetWorkspaceProps) {
+export default function SheetWorkspace({ files, updateFiles, active, setActive }: SheetWorkspaceProps) {
+  const [status, setStatus] = useState<WorkspaceStatus>(INITIAL_WORKSPACE_STATUS);
+  const [newSheetOpen, setNewSheetOpen] = useState(false);
+
+  const closeSheet = useCallback(
+    (table: string) => {
+      invoke<null>('invoke_remove', { table }).then(
+        () => updateFiles((latest) => latest.filter((f) => f.table !== table)),
+        () => {
+          // The tab stays.
+        },
+      );
+    },
+    [updateFiles],
+  );
+
+  const createSheet = useCallback(
+    (column: number, record: number) => {
+      invoke<string>('invoke_create_sheet', { column, record }).then(
+        (table) =>
+          updateFiles((latest) => [
+            ...latest,
+            { table, name: newSheetName(column, record), path: '', status: 'loaded' },
+          ]),
+        (err: unknown) => console.error('新しいシート作成エラー:', err),
+      );
+    },
+    [updateFiles],
+  );
+
+  const activeEntry = files.find((f) => f.table === active);
+
   return (
     <div className="sheet-workspace" data-bs-theme="light">
-      <ul className="list-group list-group-flush">
-        {files.map((file) => (
-          <li
-            key={file.table}
-            className={'list-group-item list-group-item-action' + (file.table === active ? ' active' : '')}
-            aria-current={file.table === active}
-            onClick={() => setActive(file.table)}
-          >
-            {file.name}
-            {file.status === 'loading' && <span className="sheet-spinner ms-2" aria-hidden="true" />}
-          </li>
-        ))}
-      </ul>
+      <div className="sheet-area">
+        {activeEntry && (
+          <SheetView key={activeEntry.table} entry={activeEntry} updateFiles={updateFiles} updateStatus={setStatus} />
+        )}
+      </div>
+      <div className="sheet-tab-bar">
+        <div className="sheet-tab-controls">
+          <OverlayTrigger placement="top" overlay={<Tooltip>新しいシートを追加</Tooltip>}>
+            <Button
+              variant="link"
+              size="sm"
+              className="sheet-bar-button"
+              aria-label="新しいシートを追加"
+              onClick={() => setNewSheetOpen(true)}
+            >
+              <i className="bi bi-plus-lg" aria-hidden="true" />
+            </Button>
+          </OverlayTrigger>
+          <SheetSwitcher files={files} active={active} onChoose={setActive} />
+        </div>
+        <SheetTabs files={files} active={active} onChoose={setActive} onClose={closeSheet} />
+      </div>
+      <StatusBar status={status} updateStatus={setStatus} files={files} updateFiles={updateFiles} />
+      <NewSheetDialog show={newSheetOpen} onClose={() => setNewSheetOpen(false)} onCreate={createSheet} />
+      <LoadingToasts files={files} />
     </div>
   );
 }

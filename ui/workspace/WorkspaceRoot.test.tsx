@@ -56,6 +56,10 @@ const fake = vi.hoisted(() => {
 });
 
 vi.mock('../transport', () => fake.transport);
+// The sheet view (grid, paging) has tests of its own; here it only shows which sheet is on screen.
+vi.mock('../sheet/SheetView', () => ({
+  default: ({ entry }: { entry: { name: string } }) => <div data-testid="sheet-view">{entry.name}</div>,
+}));
 
 /** A promise that the test settles later, to choose the order in which answers arrive. */
 function deferred<T>() {
@@ -90,8 +94,10 @@ function fakeColorScheme(initiallyDark: boolean) {
 }
 
 const overlay = () => document.querySelector('.loading-overlay');
-const sheetNames = () => screen.queryAllByRole('listitem').map((li) => li.textContent);
-const activeName = () => screen.queryAllByRole('listitem').find((li) => li.getAttribute('aria-current') === 'true')?.textContent;
+const sheetNames = () => screen.queryAllByRole('tab').map((tab) => tab.getAttribute('aria-label'));
+const activeName = () =>
+  screen.queryAllByRole('tab').find((tab) => tab.getAttribute('aria-selected') === 'true')?.getAttribute('aria-label');
+const tabSpinners = () => document.querySelectorAll('[role=tab] .sheet-spinner').length;
 
 /** Renders the root and waits until the start-up has removed the overlay. */
 async function start() {
@@ -141,6 +147,7 @@ describe('start-up', () => {
       'file-drop',
       'invoke_init',
       'listen emit-open',
+      'listen emit-error',
       'window keydown',
       'window contextmenu',
     ]);
@@ -206,7 +213,7 @@ describe('open sheets', () => {
   it('emit-open marks its sheet loaded; one for an unknown table changes nothing', async () => {
     await start();
     await act(async () => fake.emit('file-drop', ['/x/a.csv', '/x/b.csv']));
-    const spinners = () => document.querySelectorAll('.sheet-spinner').length;
+    const spinners = tabSpinners;
     expect(spinners()).toBe(2);
     act(() => fake.emit('emit-open', 'T2_b.csv'));
     expect(spinners()).toBe(1);
@@ -223,7 +230,41 @@ describe('open sheets', () => {
     act(() => fake.emit('emit-open', 'Ttiny'));
     await act(async () => answer.resolve('Ttiny'));
     expect(sheetNames()).toEqual(['tiny.csv']);
-    expect(document.querySelectorAll('.sheet-spinner').length).toBe(0);
+    expect(tabSpinners()).toBe(0);
+  });
+});
+
+describe('failed loading (emit-error)', () => {
+  const tab = (name: string) => screen.getAllByRole('tab').find((t) => t.getAttribute('aria-label') === name)!;
+
+  it('marks the sheet failed: tab and notice show the message, the spinner goes, the sheet stays open', async () => {
+    await start();
+    await act(async () => fake.emit('file-drop', ['/x/a.csv', '/x/b.csv']));
+    act(() => fake.emit('emit-error', { table: 'T1_a.csv', message: 'ファイルを読み込めませんでした' }));
+    expect(tab('a.csv').getAttribute('data-status')).toBe('error');
+    expect(tab('a.csv').querySelector('.sheet-spinner')).toBeNull();
+    expect(screen.getByRole('img', { name: 'ファイルを読み込めませんでした' })).toBeTruthy();
+    const notice = document.querySelector('.toast[data-status=error]')!;
+    expect(notice.textContent).toContain('a.csv');
+    expect(notice.textContent).toContain('ファイルを読み込めませんでした');
+    // A later emit-open does not hide the failure; the other sheet is untouched.
+    act(() => fake.emit('emit-open', 'T1_a.csv'));
+    expect(tab('a.csv').getAttribute('data-status')).toBe('error');
+    expect(tab('b.csv').getAttribute('data-status')).toBe('loading');
+    expect(screen.getByTestId('sheet-view').textContent).toBe('a.csv');
+  });
+
+  it('a failure reported before the table name arrived is kept; a payload for no sheet changes nothing', async () => {
+    const answer = deferred<string>();
+    fake.state.commands.invoke_open = () => answer.promise;
+    await start();
+    act(() => fake.emit('file-drop', ['/x/bad.csv']));
+    act(() => fake.emit('emit-error', { table: 'Tbad', message: 'broken' }));
+    act(() => fake.emit('emit-error', { table: 'Tnone', message: 'other' }));
+    act(() => fake.emit('emit-error', null));
+    await act(async () => answer.resolve('Tbad'));
+    expect(tab('bad.csv').getAttribute('data-status')).toBe('error');
+    expect(document.querySelectorAll('.toast[data-status=error]')).toHaveLength(1);
   });
 });
 

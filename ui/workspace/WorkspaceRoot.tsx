@@ -5,7 +5,16 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../transport';
 import { chooseFiles } from './chooseFiles';
 import { currentTheme, type Theme } from './colorScheme';
-import { activate, appendSheet, baseName, markLoaded, updateList, type FileEntry, type OpenSheets } from './fileList';
+import {
+  activate,
+  appendSheet,
+  baseName,
+  markFailed,
+  markLoaded,
+  updateList,
+  type FileEntry,
+  type OpenSheets,
+} from './fileList';
 import LoadingOverlay from './LoadingOverlay';
 import SheetWorkspace from './SheetWorkspace';
 import { startWorkspace } from './startWorkspace';
@@ -16,14 +25,20 @@ export default function WorkspaceRoot() {
   const [sheets, setSheets] = useState<OpenSheets>({ files: [], active: null });
   const [starting, setStarting] = useState(true);
   // A small file can finish loading before the answer naming its table is handled; remembering the
-  // finished tables lets such an entry start out loaded instead of waiting for an event already gone.
+  // finished (or failed) tables lets such an entry start in its final state instead of waiting for an event
+  // already gone.
   const finishedTables = useRef(new Set<string>());
+  const failedTables = useRef(new Map<string, string>());
 
   const openPath = useCallback((path: string) => {
     invoke<string>('invoke_open', { file: path })
       .then((table) => {
-        const status = finishedTables.current.has(table) ? 'loaded' : 'loading';
-        setSheets((latest) => appendSheet(latest, { table, name: baseName(path), path, status }));
+        const failure = failedTables.current.get(table);
+        const entry: FileEntry =
+          failure !== undefined
+            ? { table, name: baseName(path), path, status: 'error', message: failure }
+            : { table, name: baseName(path), path, status: finishedTables.current.has(table) ? 'loaded' : 'loading' };
+        setSheets((latest) => appendSheet(latest, entry));
       })
       .catch(() => {
         // The core refused the file: no sheet, no message.
@@ -35,9 +50,14 @@ export default function WorkspaceRoot() {
     setSheets((latest) => updateList(latest, (files) => markLoaded(files, table)));
   }, []);
 
+  const sheetFailed = useCallback((table: string, message: string) => {
+    failedTables.current.set(table, message);
+    setSheets((latest) => updateList(latest, (files) => markFailed(files, table, message)));
+  }, []);
+
   useEffect(
-    () => startWorkspace({ setTheme, openPath, sheetLoaded, started: () => setStarting(false) }),
-    [openPath, sheetLoaded],
+    () => startWorkspace({ setTheme, openPath, sheetLoaded, sheetFailed, started: () => setStarting(false) }),
+    [openPath, sheetLoaded, sheetFailed],
   );
 
   const updateFiles = useCallback((change: (files: FileEntry[]) => FileEntry[]) => {

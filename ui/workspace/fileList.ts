@@ -9,7 +9,10 @@ export interface FileEntry {
   name: string;
   /** the full path as it was opened; empty for a sheet created empty */
   path: string;
-  status: 'loading' | 'loaded';
+  /** "error": the core gave up loading the file; the rows committed before stay viewable */
+  status: 'loading' | 'loaded' | 'error';
+  /** why loading failed, with status "error" */
+  message?: string;
 }
 
 export interface OpenSheets {
@@ -47,8 +50,24 @@ export function activate(sheets: OpenSheets, table: string): OpenSheets {
   return withActiveRule({ files: sheets.files, active: table });
 }
 
-/** The sheet's loading finished: its entry is replaced by a loaded one. An unknown table changes nothing. */
+/**
+ * The sheet is complete in the core: its entry is replaced by a new loaded record, also when it was already
+ * loaded (a sheet created empty), so that its view reads the finished sheet again. An unknown table, or a
+ * sheet whose loading failed, changes nothing.
+ */
 export function markLoaded(files: FileEntry[], table: string): FileEntry[] {
-  if (!files.some((f) => f.table === table && f.status !== 'loaded')) return files;
+  if (!files.some((f) => f.table === table && f.status !== 'error')) return files;
   return files.map((f) => (f.table === table ? { ...f, status: 'loaded' } : f));
+}
+
+/** Loading of the sheet failed: its entry is replaced by one carrying the message. */
+export function markFailed(files: FileEntry[], table: string, message: string): FileEntry[] {
+  if (!files.some((f) => f.table === table && f.status === 'loading')) return files;
+  return files.map((f) => (f.table === table ? { ...f, status: 'error', message } : f));
+}
+
+/** The sheet's table got a new name; the sheet stays the active one if it was. */
+export function renameSheet(sheets: OpenSheets, oldTable: string, newTable: string): OpenSheets {
+  const files = sheets.files.map((f) => (f.table === oldTable ? { ...f, table: newTable } : f));
+  return withActiveRule({ files, active: sheets.active === oldTable ? newTable : sheets.active });
 }

@@ -1,5 +1,5 @@
 // What the main window does once when its workspace first appears, in this order: window title, colour
-// scheme, file drops, the command-line files, emit-open, the key filter; then the waiting overlay goes.
+// scheme, file drops, the command-line files, emit-open and emit-error, the key filter; then the waiting overlay goes.
 // Failed calls never hold the start-up up: the overlay goes whatever the core answers.
 
 import { invoke, listen, onFileDrop, shell } from '../transport';
@@ -12,6 +12,8 @@ export interface WorkspaceHooks {
   openPath(path: string): void;
   /** the core reports the sheet complete */
   sheetLoaded(table: string): void;
+  /** the core gave up loading the sheet */
+  sheetFailed(table: string, message: string): void;
   /** called once, when the start-up is done */
   started(): void;
 }
@@ -39,6 +41,11 @@ export function startWorkspace(hooks: WorkspaceHooks): () => void {
     }
     if (stopped) return;
     undo.push(listen<string>('emit-open', hooks.sheetLoaded));
+    undo.push(
+      listen<{ table: string; message: string } | null>('emit-error', (payload) => {
+        if (payload && typeof payload.table === 'string') hooks.sheetFailed(payload.table, String(payload.message ?? ''));
+      }),
+    );
     undo.push(installKeyFilter(window));
     hooks.started();
   })();

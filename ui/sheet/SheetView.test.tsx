@@ -1,0 +1,228 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { forwardRef, useImperativeHandle } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FileEntry } from '../workspace/fileList';
+import { columnCache } from './columnCache';
+import type { SheetGridProps } from './grid/SheetGrid';
+import SheetView from './SheetView';
+
+// The core: a sheet of `rows` rows and `columns` columns that tests grow while it "loads".
+const fake = vi.hoisted(() => ({
+  rows: 0,
+  columns: ['col_1', 'col_2'],
+  infoFails: false,
+  calls: [] as Array<[string, Record<string, unknown>]>,
+  firstHandlers: new Set<() => void>(),
+  grid: null as null | { props: SheetGridProps },
+}));
+
+vi.mock('../transport', () => ({
+  invoke: (command: string, args: Record<string, unknown>) => {
+    fake.calls.push([command, args]);
+    if (command === 'invoke_info') {
+      if (fake.infoFails) return Promise.reject('no such table');
+      return Promise.resolve({ total: fake.rows, columns: ['id', 'ordinal', ...fake.columns, 'deleted_at'] });
+    }
+    if (command === 'invoke_select') {
+      const { offset, limit, columns } = args as { offset: number; limit: number; columns: string[] };
+      const from = limit === 0 ? 0 : offset;
+      const to = limit === 0 ? fake.rows : Math.min(fake.rows, offset + limit);
+      const ids = Array.from({ length: Math.max(0, to - from) }, (_, i) => from + i + 1);
+      return Promise.resolve({
+        total: fake.rows,
+        data: ids.map((id) => columns.map((c) => `${c}:${id}`)),
+        ids,
+        ordinals: ids,
+      });
+    }
+    return Promise.reject('unknown command');
+  },
+  listen: (name: string, handler: () => void) => {
+    if (name !== 'emit-first') return () => {};
+    fake.firstHandlers.add(handler);
+    return () => fake.firstHandlers.delete(handler);
+  },
+  shell: {},
+}));
+
+// The grid draws on a canvas, which jsdom has not; a stand-in records what the view hands it.
+vi.mock('./grid/SheetGrid', () => ({
+  default: forwardRef(function GridStandIn(props: SheetGridProps, ref) {
+    fake.grid = { props };
+    useImperativeHandle(ref, () => ({
+      getScrollOffsets: () => ({ top: 0, left: 0 }),
+      setScrollOffsets: () => {},
+      selectRanges: () => true,
+      setColumnWidth: () => {},
+      getRow: (row: number) => props.data[row] ?? [],
+    }));
+    return <div data-testid="grid">{props.data.length}</div>;
+  }),
+}));
+
+const entry = (status: FileEntry['status'], table = 'Tsheet'): FileEntry => ({ table, name: 'a.csv', path: '/a.csv', status });
+const selects = () => fake.calls.filter(([c]) => c === 'invoke_select').map(([, a]) => a);
+const infos = () => fake.calls.filter(([c]) => c === 'invoke_info').length;
+const rangeText = () => screen.getByTestId('range-text').firstChild!.textContent;
+const totalText = () => screen.getByTestId('total-text').textContent;
+const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+const wait = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+const show = (file: FileEntry) =>
+  render(<SheetView entry={file} updateFiles={() => {}} updateStatus={() => {}} />);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  fake.rows = 0;
+  fake.columns = ['col_1', 'col_2'];
+  fake.infoFails = false;
+  fake.calls = [];
+  fake.firstHandlers.clear();
+  fake.grid = null;
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('a sheet that is still loading', () => {
+  it('asks for columns and total every second, and for the first page 100 ms after the first answer', async () => {
+    fake.rows = 1000;
+    const view = show(entry('loading', 'Tloading'));
+    await wait(0);
+    expect(infos()).toBe(1);
+    expect(totalText()).toBe('全 1,000 件');
+    expect(selects()).toEqual([]);
+    await wait(100);
+    expect(selects()).toEqual([{ table: 'Tloading', columns: ['col_1', 'col_2'], offset: 0, limit: 1000, order: {}, filters: [] }]);
+    expect(fake.grid!.props.headers).toEqual(['A', 'B']);
+
+    // The core commits more rows and a third column; the total and the headers follow, the rows do not.
+    fake.rows = 3000;
+    fake.columns = ['col_1', 'col_2', 'col_3'];
+    await wait(900);
+    expect(infos()).toBe(2);
+    expect(totalText()).toBe('全 3,000 件');
+    expect(fake.grid!.props.headers).toEqual(['A', 'B', 'C']);
+    await wait(1000);
+    expect(infos()).toBe(3);
+
+    // emit-first (of any sheet) loads the page with the current settings.
+    await act(async () => fake.firstHandlers.forEach((h) => h()));
+    expect(selects().at(-1)!.columns).toEqual(['col_1', 'col_2', 'col_3']);
+
+    // Loading ends: the entry is replaced; one more refresh and page, then no more polling.
+    view.rerender(<SheetView entry={entry('loaded', 'Tloading')} updateFiles={() => {}} updateStatus={() => {}} />);
+    await wait(100);
+    const [infosAtEnd, selectsAtEnd] = [infos(), selects().length];
+    await wait(5000);
+    expect([infos(), selects().length]).toEqual([infosAtEnd, selectsAtEnd]);
+    expect(screen.getByTestId('grid').textContent).toBe('1000');
+  });
+
+  it('a failed load (status error) stops the polling but shows the rows committed before', async () => {
+    fake.rows = 2000;
+    const view = show(entry('loading', 'Tfailed'));
+    await wait(1100);
+    view.rerender(<SheetView entry={entry('error', 'Tfailed')} updateFiles={() => {}} updateStatus={() => {}} />);
+    await wait(200);
+    const count = infos();
+    await wait(3000);
+    expect(infos()).toBe(count);
+    expect(screen.getByTestId('grid').textContent).toBe('1000');
+  });
+
+  it('an information failure stops the repetition', async () => {
+    fake.infoFails = true;
+    show(entry('loading', 'Tbroken'));
+    await wait(5000);
+    expect(infos()).toBe(1);
+    expect(selects()).toEqual([]);
+  });
+});
+
+describe('paging', () => {
+  it('2,500 rows at 1,000 a page: 1-1,000件, 1,001-2,000件, 1,501-2,500件 and back by 1,000', async () => {
+    fake.rows = 2500;
+    show(entry('loaded', 'Tpaging'));
+    await wait(100);
+    expect(rangeText()).toBe('1-1,000件');
+    expect(button('前のページを表示する').disabled).toBe(true);
+    const steps: Array<[string, number, string]> = [
+      ['次のページを表示する', 1000, '1,001-2,000件'],
+      ['次のページを表示する', 1500, '1,501-2,500件'],
+      ['前のページを表示する', 500, '501-1,500件'],
+      ['前のページを表示する', 0, '1-1,000件'],
+      ['最後のデータまで移動する', 1500, '1,501-2,500件'],
+      ['最初のデータまで移動する', 0, '1-1,000件'],
+    ];
+    for (const [name, offset, text] of steps) {
+      await act(async () => fireEvent.click(button(name)));
+      expect(selects().at(-1)!.offset).toBe(offset);
+      expect(rangeText()).toBe(text);
+    }
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    expect(button('次のページを表示する').disabled).toBe(true);
+  });
+
+  it('choosing a page size starts from the first row and loads once; 全て asks for every row', async () => {
+    fake.rows = 2500;
+    show(entry('loaded', 'Tsizes'));
+    await wait(100);
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    const before = selects().length;
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
+    expect(selects().length).toBe(before + 1);
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+    expect(rangeText()).toBe('1-2,500件');
+    expect(screen.getByTestId('grid').textContent).toBe('2500');
+    for (const name of ['前のページを表示する', '次のページを表示する']) expect(button(name).disabled).toBe(true);
+    await act(async () => fireEvent.click(button('最後のデータまで移動する')));
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+  });
+
+  it('the reload button asks for the same page again; row headers are the rows\' numbers', async () => {
+    fake.rows = 1200;
+    show(entry('loaded', 'Treload'));
+    await wait(100);
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    await act(async () => {
+      vi.advanceTimersByTime(5);
+      fireEvent.click(button('再度データを取得する'));
+    });
+    expect(selects().slice(-2).map((a) => a.offset)).toEqual([200, 200]);
+    expect([0, 999, 1000].map((r) => fake.grid!.props.rowHeader(r))).toEqual(['201', '1,200', '[new]']);
+  });
+});
+
+describe('column settings across views', () => {
+  it('a view shown again starts from the cached columns and loads at once, on the first page', async () => {
+    fake.rows = 5000;
+    const first = show(entry('loaded', 'Tcached'));
+    await wait(100);
+    fake.grid!.props.onColumnResized!(1, 77);
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    first.unmount();
+    expect(columnCache.get('Tcached')!.map((c) => c.width)).toEqual([150, 77]);
+
+    fake.calls = [];
+    show(entry('loaded', 'Tcached'));
+    await wait(0);
+    expect(selects()).toHaveLength(1);
+    expect(selects()[0]).toMatchObject({ offset: 0, limit: 1000 });
+    await wait(100);
+    expect(columnCache.get('Tcached')!.map((c) => c.width)).toEqual([150, 77]);
+  });
+
+  it('a column move reorders the list, and the next page asks for the columns in the new order', async () => {
+    fake.rows = 10;
+    fake.columns = ['col_1', 'col_2', 'col_3'];
+    show(entry('loaded', 'Tmove'));
+    await wait(100);
+    act(() => fake.grid!.props.onColumnMoved!([0], 3));
+    expect(fake.grid!.props.headers).toEqual(['B', 'C', 'A']);
+    await act(async () => fireEvent.click(button('再度データを取得する')));
+    expect(selects().at(-1)!.columns).toEqual(['col_2', 'col_3', 'col_1']);
+  });
+});

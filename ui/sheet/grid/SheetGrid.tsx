@@ -1,0 +1,373 @@
+// The grid adapter: the one component that knows the grid library. It draws a page of cell texts on a
+// canvas (only the visible rows are drawn, so a page of every row of a large sheet stays smooth), keeps the
+// rows, column order and undo history in a `GridStore`, and offers the program the operations of
+// `GridHandle` and the hooks of `GridHooks`.
+//
+// Library traps handled here: row headers need their own marker renderer; undo/redo, the context menu and
+// the "selection ended" moment are not provided and are built from key, mouse and edit callbacks; a paste or
+// fill is told apart from typing by flags set just before the edit arrives.
+
+import '@glideapps/glide-data-grid/dist/index.css';
+import {
+  CompactSelection,
+  DataEditorCore,
+  GridCellKind,
+  ImageWindowLoaderImpl,
+  sprites,
+  type CellClickedEventArgs,
+  type DataEditorRef,
+  type DrawHeaderCallback,
+  type EditListItem,
+  type GridCell,
+  type GridColumn,
+  type GridKeyEventArgs,
+  type GridSelection,
+  type Item,
+} from '@glideapps/glide-data-grid';
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import GridContextMenu from './GridContextMenu';
+import { GridStore } from './gridStore';
+import { rangeInside, rangesToSelection, rangeValues, selectionToRanges } from './gridSelection';
+import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
+import { renderersWithRowHeaders } from './rowMarker';
+
+export const DEFAULT_COLUMN_WIDTH = 150;
+const ROW_HEADER_WIDTH = 100;
+
+export interface SheetGridProps extends GridHooks {
+  /** the page's rows, one text per column in `headers` order; the grid takes ownership of the arrays */
+  data: string[][];
+  /** column header texts in screen order */
+  headers: string[];
+  rowHeader: (row: number) => string;
+  className?: string;
+}
+
+// Row headers in the size of the cell text (the library's default marker font is tiny).
+const GRID_THEME = { markerFontStyle: '12px' };
+
+const EMPTY_SELECTION: GridSelection = { columns: CompactSelection.empty(), rows: CompactSelection.empty() };
+
+const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(props, ref) {
+  const { data, headers, className } = props;
+  const hooks = useRef<SheetGridProps>(props);
+  hooks.current = props;
+
+  const [store] = useState(() => new GridStore(data, headers.length));
+  const columnCount = Math.max(1, headers.length);
+  store.setColumnCount(columnCount);
+
+  // Bumped to make the library ask for every visible cell again.
+  const [version, setVersion] = useState(0);
+  const redraw = useCallback(() => setVersion((v) => v + 1), []);
+
+  // Header texts and widths in screen order; the program passes new headers after a move, and the adapter
+  // reorders its own copy at once so a grid without a controlling program stays consistent.
+  const [titles, setTitles] = useState(headers);
+  useEffect(() => setTitles(headers), [headers]);
+  const [widths, setWidths] = useState<number[]>([]);
+
+  // What the library's full editor would give: its header icons and an image loader (no image cells here).
+  const [imageWindowLoader] = useState(() => new ImageWindowLoaderImpl());
+  const rowHeader = useRef(props.rowHeader);
+  useEffect(() => {
+    if (rowHeader.current === props.rowHeader) return;
+    rowHeader.current = props.rowHeader;
+    redraw();
+  }, [props.rowHeader, redraw]);
+  const renderers = useMemo(() => renderersWithRowHeaders(() => rowHeader.current), []);
+
+  const [selection, setSelection] = useState<GridSelection>(EMPTY_SELECTION);
+  const selectionRef = useRef(selection);
+  selectionRef.current = selection;
+  const selectionChanged = useRef(false);
+
+  const editor = useRef<DataEditorRef>(null);
+  const container = useRef<HTMLDivElement>(null);
+  const nextEditSource = useRef<ChangeSource | null>(null);
+  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+
+  const rowCount = () => Math.max(1, store.rowCount());
+  const selectedRanges = () => selectionToRanges(selectionRef.current, rowCount(), columnCount);
+
+  const columns = useMemo<GridColumn[]>(() => {
+    const list = titles.length > 0 ? titles : [''];
+    return list.map((title, i) => ({
+      title,
+      id: String(i),
+      width: widths[i] ?? DEFAULT_COLUMN_WIDTH,
+      hasMenu: props.onHeaderMenuClick !== undefined,
+    }));
+  }, [titles, widths, props.onHeaderMenuClick]);
+
+  const getCellContent = useCallback(
+    ([col, row]: Item): GridCell => {
+      const text = store.cell(row, col);
+      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: true, readonly: false };
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new version is what asks for a redraw
+    [store, version],
+  );
+
+  const undo = useCallback(() => {
+    if (!store.undo()) return;
+    redraw();
+    hooks.current.onAfterUndo?.();
+  }, [store, redraw]);
+
+  const redo = useCallback(() => {
+    if (!store.redo()) return;
+    redraw();
+    hooks.current.onAfterRedo?.();
+  }, [store, redraw]);
+
+  const write = useCallback(
+    (cells: Array<{ row: number; col: number; value: string }>, source: ChangeSource) => {
+      const changes = store.write(cells);
+      redraw();
+      if (changes.length > 0) hooks.current.onAfterChange?.(changes, source);
+    },
+    [store, redraw],
+  );
+
+  const onCellsEdited = useCallback(
+    (items: readonly EditListItem[]) => {
+      const source = nextEditSource.current ?? 'edit';
+      nextEditSource.current = null;
+      const cells = items.flatMap(({ location: [col, row], value }) =>
+        value.kind === GridCellKind.Text ? [{ row, col, value: value.data }] : [],
+      );
+      write(cells, source);
+      return true;
+    },
+    [write],
+  );
+
+  const markNextEdit = (source: ChangeSource) => {
+    nextEditSource.current = source;
+    // A paste or fill that ends without edits must not colour the next typed edit.
+    window.setTimeout(() => {
+      if (nextEditSource.current === source) nextEditSource.current = null;
+    }, 0);
+  };
+
+  const onKeyDown = useCallback(
+    (e: GridKeyEventArgs) => {
+      if (!(e.ctrlKey || e.metaKey)) return;
+      const key = e.key.toLowerCase();
+      if (key === 'z' && !e.shiftKey) {
+        e.preventDefault();
+        undo();
+      } else if (key === 'y' || (key === 'z' && e.shiftKey)) {
+        e.preventDefault();
+        redo();
+      }
+    },
+    [undo, redo],
+  );
+
+  // "Selection ended": the library reports every step of a drag; the end is the release of mouse or key.
+  useEffect(() => {
+    const end = () => {
+      if (!selectionChanged.current) return;
+      selectionChanged.current = false;
+      hooks.current.onSelectionEnd?.(selectedRanges());
+    };
+    window.addEventListener('mouseup', end);
+    window.addEventListener('keyup', end);
+    return () => {
+      window.removeEventListener('mouseup', end);
+      window.removeEventListener('keyup', end);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const onGridSelectionChange = useCallback((next: GridSelection) => {
+    selectionChanged.current = true;
+    setSelection(next);
+  }, []);
+
+  const onCellContextMenu = useCallback(([col, row]: Item, e: CellClickedEventArgs) => {
+    e.preventDefault();
+    if (!hooks.current.contextMenu) return;
+    const inside = selectedRanges().some((r) => row >= r.row1 && row <= r.row2 && col >= r.col1 && col <= r.col2);
+    if (!inside) setSelection(rangesToSelection([{ row1: row, col1: col, row2: row, col2: col }]));
+    setMenu({ x: e.bounds.x + e.localEventX, y: e.bounds.y + e.localEventY });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const chooseMenuItem = (key: string) => {
+    setMenu(null);
+    const ranges = selectedRanges();
+    const first = ranges[0];
+    if (key === 'copy' || key === 'cut') {
+      void editor.current?.emit('copy');
+      if (key === 'cut') {
+        const cleared: Array<{ row: number; col: number; value: string }> = [];
+        rangeValues(ranges, (row, col) => {
+          cleared.push({ row, col, value: '' });
+          return '';
+        });
+        write(cleared, 'edit');
+      }
+    } else if (key === 'remove_row' && first) {
+      store.removeRows(first.row1, first.row2 - first.row1 + 1);
+      setSelection(EMPTY_SELECTION);
+      redraw();
+    } else if (key === 'undo') {
+      undo();
+    } else if (key === 'redo') {
+      redo();
+    }
+    hooks.current.contextMenu?.onSelect(key, ranges);
+  };
+
+  const drawHeader = useCallback<DrawHeaderCallback>((args, drawContent) => {
+    drawContent();
+    hooks.current.onHeaderDrawn?.(args.columnIndex, args.ctx, args.rect);
+  }, []);
+
+  const scroller = () => container.current?.querySelector<HTMLElement>('.dvn-scroller') ?? null;
+
+  useImperativeHandle(
+    ref,
+    (): GridHandle => ({
+      render: redraw,
+      setRowHeader(fn) {
+        rowHeader.current = fn;
+        redraw();
+      },
+      countRows: () => store.rowCount(),
+      getRow: (row) => store.row(row),
+      getRange: (r) =>
+        Array.from({ length: r.row2 - r.row1 + 1 }, (_, i) =>
+          Array.from({ length: r.col2 - r.col1 + 1 }, (_, j) => store.cell(r.row1 + i, r.col1 + j)),
+        ),
+      getSelectedRanges: selectedRanges,
+      getLastSelected() {
+        const current = selectionRef.current.current;
+        if (!current) return null;
+        const [col, row] = current.cell;
+        const ranges = selectionToRanges({ ...EMPTY_SELECTION, current: { ...current, rangeStack: [] } }, 0, 0);
+        return { range: ranges[0], anchor: { row, col } };
+      },
+      selectRanges(ranges: readonly GridRange[]) {
+        if (!ranges.every((r) => rangeInside(r, rowCount(), columnCount))) return false;
+        setSelection(rangesToSelection(ranges));
+        return true;
+      },
+      setCell: (row, col, value) => write([{ row, col, value }], 'edit'),
+      insertRows(at, count) {
+        store.insertRows(at, count);
+        redraw();
+      },
+      removeRows(at, count) {
+        store.removeRows(at, count);
+        redraw();
+      },
+      undo,
+      redo,
+      clearUndo: () => store.clearHistory(),
+      setColumnWidth(col, width) {
+        setWidths((old) => {
+          if (old[col] === width) return old;
+          const next = [...old];
+          next[col] = width;
+          return next;
+        });
+      },
+      getScrollOffsets(): ScrollOffsets {
+        const el = scroller();
+        return { top: el?.scrollTop ?? 0, left: el?.scrollLeft ?? 0 };
+      },
+      setScrollOffsets(offsets: ScrollOffsets) {
+        // The scrolling viewport appears once the grid has measured its container: wait a few frames for it.
+        let frames = 0;
+        const apply = () => {
+          const el = scroller();
+          if (el && el.scrollHeight > el.clientHeight + offsets.top - 1) {
+            el.scrollTop = offsets.top;
+            el.scrollLeft = offsets.left;
+          } else if (frames++ < 30) {
+            requestAnimationFrame(apply);
+          }
+        };
+        apply();
+      },
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [store, columnCount, redraw, undo, redo, write],
+  );
+
+  return (
+    <div ref={container} className={'sheet-grid ' + (className ?? '')}>
+      <DataEditorCore
+        ref={editor}
+        width="100%"
+        height="100%"
+        columns={columns}
+        rows={rowCount()}
+        getCellContent={getCellContent}
+        renderers={renderers}
+        headerIcons={sprites}
+        imageWindowLoader={imageWindowLoader}
+        rowMarkers={{ kind: 'number', width: ROW_HEADER_WIDTH }}
+        theme={GRID_THEME}
+        smoothScrollX
+        smoothScrollY
+        getCellsForSelection
+        rangeSelect="multi-rect"
+        columnSelect="multi"
+        rowSelect="multi"
+        fillHandle
+        cellActivationBehavior="double-click"
+        keybindings={{ search: false }}
+        gridSelection={selection}
+        onGridSelectionChange={onGridSelectionChange}
+        onCellsEdited={onCellsEdited}
+        onPaste={() => {
+          markNextEdit('paste');
+          return true;
+        }}
+        onFillPattern={() => markNextEdit('fill')}
+        onKeyDown={onKeyDown}
+        onColumnMoved={(from, to) => {
+          store.moveColumn(from, to);
+          const reorder = <T,>(list: T[]) => {
+            const next = [...list];
+            const [moved] = next.splice(from, 1);
+            next.splice(to, 0, moved);
+            return next;
+          };
+          setTitles((t) => reorder(t));
+          setWidths((w) => reorder(Array.from({ length: columnCount }, (_, i) => w[i] ?? DEFAULT_COLUMN_WIDTH)));
+          redraw();
+          // Reported as "moved columns now stand before what was column target" (target = count for last).
+          hooks.current.onColumnMoved?.([from], to > from ? to + 1 : to);
+        }}
+        onColumnResize={(_column, width, col) =>
+          setWidths((w) => {
+            const next = [...w];
+            next[col] = width;
+            return next;
+          })
+        }
+        onColumnResizeEnd={(_column, width, col) => hooks.current.onColumnResized?.(col, width)}
+        onCellContextMenu={onCellContextMenu}
+        onHeaderMenuClick={(col, bounds) => hooks.current.onHeaderMenuClick?.(col, bounds)}
+        drawHeader={drawHeader}
+      />
+      {menu && props.contextMenu && (
+        <GridContextMenu
+          items={props.contextMenu.items}
+          x={menu.x}
+          y={menu.y}
+          onChoose={chooseMenuItem}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </div>
+  );
+});
+
+export default SheetGrid;

@@ -1,0 +1,136 @@
+// The grid's own data: the page's rows, the screen order of the columns, and the undo history. The grid
+// library is a controlled component that draws whatever this store answers, so every edit, insertion,
+// removal, undo and redo is a plain operation on these arrays.
+//
+// Rows keep their cells in the order the page was requested; `order` maps a screen column to that order,
+// so a column move redraws without touching the rows.
+
+import type { CellChange } from './gridTypes';
+
+/** One primitive change; an undo step is a list of them, reverted back to front. */
+type Action =
+  | { kind: 'cell'; row: number; dataCol: number; oldValue: string; newValue: string }
+  | { kind: 'insert'; at: number; rows: string[][] }
+  | { kind: 'remove'; at: number; rows: string[][] };
+
+export class GridStore {
+  private rows: string[][];
+  private order: number[];
+  private undoSteps: Action[][] = [];
+  private redoSteps: Action[][] = [];
+
+  constructor(rows: string[][], columnCount: number) {
+    this.rows = rows;
+    this.order = Array.from({ length: columnCount }, (_, i) => i);
+  }
+
+  rowCount(): number {
+    return this.rows.length;
+  }
+
+  columnCount(): number {
+    return this.order.length;
+  }
+
+  /** More or fewer columns than the page has cells for: new ones show empty cells until the next page. */
+  setColumnCount(count: number): void {
+    if (count === this.order.length) return;
+    const next = this.order.slice(0, count);
+    let fresh = Math.max(-1, ...this.order) + 1;
+    while (next.length < count) next.push(fresh++);
+    this.order = next;
+  }
+
+  cell(row: number, col: number): string {
+    return this.rows[row]?.[this.order[col]] ?? '';
+  }
+
+  row(row: number): string[] {
+    return this.order.map((_, col) => this.cell(row, col));
+  }
+
+  /** Screen column `from` is put at screen position `to` (the others shift). */
+  moveColumn(from: number, to: number): void {
+    const [moved] = this.order.splice(from, 1);
+    this.order.splice(to, 0, moved);
+  }
+
+  /**
+   * Writes cells as one undo step and reports what changed. Rows past the end are appended first (and go
+   * again with the undo); columns right of the last are dropped.
+   */
+  write(cells: ReadonlyArray<{ row: number; col: number; value: string }>): CellChange[] {
+    const step: Action[] = [];
+    const changes: CellChange[] = [];
+    for (const { row, col, value } of cells) {
+      if (col < 0 || col >= this.order.length || row < 0) continue;
+      if (row >= this.rows.length) step.push(this.apply(this.insertAction(this.rows.length, row + 1 - this.rows.length)));
+      const oldValue = this.cell(row, col);
+      step.push(this.apply({ kind: 'cell', row, dataCol: this.order[col], oldValue, newValue: value }));
+      changes.push({ row, col, oldValue, newValue: value });
+    }
+    this.record(step);
+    return changes;
+  }
+
+  insertRows(at: number, count: number): void {
+    if (count <= 0) return;
+    this.record([this.apply(this.insertAction(Math.min(Math.max(0, at), this.rows.length), count))]);
+  }
+
+  removeRows(at: number, count: number): void {
+    if (at < 0 || at >= this.rows.length || count <= 0) return;
+    this.record([this.apply({ kind: 'remove', at, rows: this.rows.slice(at, at + count) })]);
+  }
+
+  /** Reverts the newest step; false when there is none. */
+  undo(): boolean {
+    const step = this.undoSteps.pop();
+    if (!step) return false;
+    for (let i = step.length - 1; i >= 0; i--) this.apply(inverse(step[i]));
+    this.redoSteps.push(step);
+    return true;
+  }
+
+  redo(): boolean {
+    const step = this.redoSteps.pop();
+    if (!step) return false;
+    step.forEach((action) => this.apply(action));
+    this.undoSteps.push(step);
+    return true;
+  }
+
+  clearHistory(): void {
+    this.undoSteps = [];
+    this.redoSteps = [];
+  }
+
+  private record(step: Action[]): void {
+    if (step.length === 0) return;
+    this.undoSteps.push(step);
+    this.redoSteps = [];
+  }
+
+  private insertAction(at: number, count: number): Action {
+    return { kind: 'insert', at, rows: Array.from({ length: count }, () => this.order.map(() => '')) };
+  }
+
+  private apply(action: Action): Action {
+    if (action.kind === 'cell') {
+      const cells = this.rows[action.row] ?? [];
+      while (cells.length < action.dataCol) cells.push('');
+      cells[action.dataCol] = action.newValue;
+      this.rows[action.row] = cells;
+    } else if (action.kind === 'insert') {
+      this.rows.splice(action.at, 0, ...action.rows.map((r) => [...r]));
+    } else {
+      this.rows.splice(action.at, action.rows.length);
+    }
+    return action;
+  }
+}
+
+function inverse(action: Action): Action {
+  if (action.kind === 'cell') return { ...action, oldValue: action.newValue, newValue: action.oldValue };
+  return { ...action, kind: action.kind === 'insert' ? 'remove' : 'insert' };
+}

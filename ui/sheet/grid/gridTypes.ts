@@ -1,0 +1,82 @@
+// What the program sees of the grid: ranges, changes and the operations of a grid on screen. Only the grid
+// adapter (this folder) knows the grid library; the sheet view and the console speak in these terms.
+// Rows and columns are 0-based grid positions; columns count in screen order.
+
+/** A rectangle of cells, both corners included. */
+export interface GridRange {
+  row1: number;
+  col1: number;
+  row2: number;
+  col2: number;
+}
+
+/** Where a cell change came from. Undo and redo replays are reported to their own hooks, not as changes. */
+export type ChangeSource = 'edit' | 'paste' | 'fill';
+
+export interface CellChange {
+  row: number;
+  col: number;
+  oldValue: string;
+  newValue: string;
+}
+
+export type ContextMenuEntry = { key: string; label: string } | 'separator';
+
+/** Keys the grid acts on itself before the program's callback runs. */
+export const BUILT_IN_MENU_KEYS = ['cut', 'copy', 'remove_row', 'undo', 'redo'] as const;
+
+export interface GridHooks {
+  /** cells changed by the user; one call per edit, paste or fill */
+  onAfterChange?(changes: CellChange[], source: ChangeSource): void;
+  /** grid columns `moved` now stand before what was grid column `target` (= column count for "last") */
+  onColumnMoved?(moved: number[], target: number): void;
+  onColumnResized?(col: number, width: number): void;
+  /** the user finished selecting (mouse or key released); ranges in selection order */
+  onSelectionEnd?(ranges: GridRange[]): void;
+  onAfterUndo?(): void;
+  onAfterRedo?(): void;
+  /** items of the right-click menu and the callback for every chosen item */
+  contextMenu?: {
+    items: ContextMenuEntry[];
+    onSelect(key: string, ranges: GridRange[]): void;
+  };
+  /**
+   * runs each time a column header is drawn, after its default content; draws over the header's rectangle
+   * (sort indicator, filter mark)
+   */
+  onHeaderDrawn?(col: number, canvas: CanvasRenderingContext2D, rect: { x: number; y: number; width: number; height: number }): void;
+  /** header menu zone of a column was clicked (the column is not selected); bounds in window pixels */
+  onHeaderMenuClick?(col: number, bounds: { x: number; y: number; width: number; height: number }): void;
+}
+
+export interface ScrollOffsets {
+  top: number;
+  left: number;
+}
+
+/** Operations on the grid on screen. */
+export interface GridHandle {
+  /** redraw every cell (after a change of something the cells are drawn from) */
+  render(): void;
+  setRowHeader(rowHeader: (row: number) => string): void;
+  countRows(): number;
+  /** values of one row, shown columns in screen order */
+  getRow(row: number): string[];
+  /** values of a rectangle, row by row */
+  getRange(range: GridRange): string[][];
+  getSelectedRanges(): GridRange[];
+  /** the range selected last and the cell where it was started */
+  getLastSelected(): { range: GridRange; anchor: { row: number; col: number } } | null;
+  /** selects the ranges; returns false and selects nothing when any lies outside the grid */
+  selectRanges(ranges: readonly GridRange[]): boolean;
+  /** a row past the end is appended first; a column right of the last is dropped */
+  setCell(row: number, col: number, value: string): void;
+  insertRows(at: number, count: number): void;
+  removeRows(at: number, count: number): void;
+  undo(): void;
+  redo(): void;
+  clearUndo(): void;
+  setColumnWidth(col: number, width: number): void;
+  getScrollOffsets(): ScrollOffsets;
+  setScrollOffsets(offsets: ScrollOffsets): void;
+}

@@ -1,0 +1,62 @@
+import { describe, expect, it } from 'vitest';
+import type { ColumnState } from './columnState';
+import { buildFilters, selectArgs, sqlString } from './pageQuery';
+
+const col = (origin: string, extra: Partial<ColumnState> = {}): ColumnState => ({
+  origin,
+  name: origin,
+  index: 0,
+  enable: true,
+  width: 150,
+  ...extra,
+});
+
+describe('sqlString', () => {
+  it.each([
+    ['abc', "'abc'"],
+    ["it's", "'it''s'"],
+    ["''", "''''''"],
+    ['', "''"],
+  ])('%s -> %s', (text, literal) => expect(sqlString(text)).toBe(literal));
+});
+
+describe('buildFilters', () => {
+  it.each([
+    [{ operator: '=', value: "it's" }, { column: 'col_1', operator: '=', value: "'it''s'" }],
+    [{ operator: '<>', value: '' }, { column: 'col_1', operator: '<>', value: "''" }],
+    [{ operator: 'LIKE', value: '50%' }, { column: 'col_1', operator: 'LIKE', value: "'%50%%'" }],
+    [{ operator: '>', value: '100' }, { column: 'col_1_real', operator: '>', value: "'100'" }],
+    [{ operator: '<', value: '9', compareType: 'real' }, { column: 'col_1_real', operator: '<', value: "'9'" }],
+    [{ operator: '>', value: '9', compareType: 'string' }, { column: 'col_1', operator: '>', value: "'9'" }],
+  ] as const)('%j', (condition, filter) => {
+    expect(buildFilters([col('col_1', { filters: [condition] })])).toEqual([filter]);
+  });
+});
+
+describe('selectArgs', () => {
+  it('asks for the shown columns in list order; hidden columns still filter but do not sort', () => {
+    const columns = [
+      col('col_3', { sorting: { sortOrder: 'desc', sortType: 'real' } }),
+      col('col_1', { enable: false, sorting: { sortOrder: 'asc', sortType: 'string' }, filters: [{ operator: '=', value: 'x' }] }),
+      col('col_2', { filters: [{ operator: 'LIKE', value: 'y' }] }),
+    ];
+    expect(selectArgs('Tabc', columns, 1500, 1000)).toEqual({
+      table: 'Tabc',
+      columns: ['col_3', 'col_2'],
+      offset: 1500,
+      limit: 1000,
+      order: { col_3_real: 'desc' },
+      filters: [
+        { column: 'col_1', operator: '=', value: "'x'" },
+        { column: 'col_2', operator: 'LIKE', value: "'%y%'" },
+      ],
+    });
+  });
+
+  it('sorts by the date column for a date sort, and sends an empty map when nothing is sorted', () => {
+    expect(selectArgs('T', [col('col_1', { sorting: { sortOrder: 'asc', sortType: 'date' } })], 0, 0).order).toEqual({
+      col_1_date: 'asc',
+    });
+    expect(selectArgs('T', [col('col_1')], 0, 0).order).toEqual({});
+  });
+});

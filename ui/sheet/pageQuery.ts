@@ -1,0 +1,80 @@
+// The arguments of a page request: the shown columns, the page window, and the sort map and filter list
+// built from the column settings. Values are sent as SQL string literals; the core puts column, operator and
+// value side by side in its WHERE clause.
+
+import { shownColumns, type ColumnState } from './columnState';
+
+export interface Filter {
+  column: string;
+  operator: string;
+  value: string;
+}
+
+export interface SheetInfoResult {
+  total: number;
+  columns: string[];
+}
+
+export interface SheetSelectResult {
+  total: number;
+  data: string[][];
+  ids: number[];
+  ordinals: number[];
+}
+
+export interface SelectArgs {
+  table: string;
+  columns: string[];
+  offset: number;
+  limit: number;
+  order: Record<string, string>;
+  filters: Filter[];
+}
+
+/** Text between single quotes, every single quote inside doubled. */
+export function sqlString(text: string): string {
+  return "'" + text.replace(/'/g, "''") + "'";
+}
+
+const SORT_SUFFIX = { string: '', real: '_real', date: '_date' } as const;
+
+/** Sort map of the shown columns: text, number or date column of each sorted one, to its direction. */
+export function buildOrder(columns: readonly ColumnState[]): Record<string, string> {
+  const order: Record<string, string> = {};
+  for (const c of shownColumns(columns)) {
+    if (c.sorting) order[c.origin + SORT_SUFFIX[c.sorting.sortType]] = c.sorting.sortOrder;
+  }
+  return order;
+}
+
+/** Conditions of every column, shown or hidden: a hidden column's filters still restrict the rows. */
+export function buildFilters(columns: readonly ColumnState[]): Filter[] {
+  return columns.flatMap((c) =>
+    (c.filters ?? []).map((f): Filter => {
+      switch (f.operator) {
+        case 'LIKE':
+          return { column: c.origin, operator: 'LIKE', value: sqlString('%' + f.value + '%') };
+        case '>':
+        case '<':
+          return {
+            column: f.compareType === 'string' ? c.origin : c.origin + '_real',
+            operator: f.operator,
+            value: sqlString(f.value),
+          };
+        default:
+          return { column: c.origin, operator: f.operator, value: sqlString(f.value) };
+      }
+    }),
+  );
+}
+
+export function selectArgs(table: string, columns: readonly ColumnState[], offset: number, pageSize: number): SelectArgs {
+  return {
+    table,
+    columns: shownColumns(columns).map((c) => c.origin),
+    offset,
+    limit: pageSize,
+    order: buildOrder(columns),
+    filters: buildFilters(columns),
+  };
+}

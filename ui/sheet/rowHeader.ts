@@ -1,0 +1,9 @@
+// Row headers of the sheet grid: the row's number in the whole sheet, or "[new]" for a row that is not in
+// the database yet (inserted in the view, appended by the grid, or the placeholder row of an empty page).
+
+import { formatCount } from './paging';
+
+export function rowHeaderText(ordinals: readonly number[], row: number): string {
+  const n = ordinals[row];
+  return n === undefined || !(n > 0) ? '[new]' : formatCount(n);
+}
