@@ -28,7 +28,7 @@ export default defineConfig({
     rollupOptions: {
       // One script: the grid loads its cell editor lazily, and the first
       // keystrokes of the very first edit were lost while it loaded.
-      output: { inlineDynamicImports: true },
+      output: { codeSplitting: false },
     },
   },
 });
