@@ -1,11 +1,10 @@
 // encode_shift_jis (the WHATWG Shift_JIS encoder). The text comes from the
 // database as UTF-8; a malformed sequence in it is read as U+FFFD, which
 // Shift_JIS cannot represent and so is written as a character reference.
-#include "import/text/ascii_run.h"
 #include "import/text/character_reference.h"
+#include "import/text/encode_text.h"
 #include "import/text/encoding.h"
 #include "import/text/jis_index.h"
-#include "import/text/utf8_sequence.h"
 
 namespace sheetlark {
 namespace {
@@ -43,19 +42,6 @@ void append_shift_jis(std::string& out, char32_t code_point) {
 
 }  // namespace
 
-void encode_shift_jis(std::string_view text, std::string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const std::size_t ascii = text::ascii_run_length(p, end);
-    out.append(reinterpret_cast<const char*>(p), ascii);
-    p += ascii;
-    if (p == end) break;
-    const text::Utf8Step step = text::read_utf8(p, end);
-    append_shift_jis(out, step.code_point >= text::utf8_malformed ? text::replacement_character
-                                                                  : step.code_point);
-    p += step.length;
-  }
-}
+void encode_shift_jis(std::string_view text, std::string& out) { text::encode_text(text, out, append_shift_jis); }
 
 }  // namespace sheetlark
