@@ -5,17 +5,14 @@
 // a page of 1,000 rows and frames without scrolling give the baseline of the machine.
 // At 60 Hz an interval of 16.7 ms means no frame was missed.
 //
-// Run: node bench/grid_scroll.mjs [rows=200000] [frames=300]   (after building the program)
+// Run: node bench/grid_scroll.mjs [rows=200000] [frames=300]   (after building build/release/sheetlark, or
+// with SHEETLARK_BINARY naming another build)
 
-import { By, findBinary, fixtureDir, openProgram, startDriver, writeCsv } from '../tests/e2e/sheet_view_session.mjs';
+import { fixtureDir, removeFixtureDir, writeCsv } from '../tests/e2e/fixtures.mjs';
+import { Harness, waitFor } from '../tests/e2e/harness.mjs';
 
 const rows = Number(process.argv[2] ?? 200000);
 const frames = Number(process.argv[3] ?? 300);
-
-if (!findBinary()) {
-  console.error('the program is not built (set SHEETLARK_BINARY or build build/release/sheetlark)');
-  process.exit(1);
-}
 
 /** In the page: scrolls the grid's viewport `step` px a frame for `count` frames; returns the intervals. */
 function scrollAndMeasure(step, count, done) {
@@ -43,66 +40,69 @@ function summary(intervals) {
   return `median ${at(0.5).toFixed(1)} ms  p95 ${at(0.95).toFixed(1)} ms  max ${sorted.at(-1).toFixed(1)} ms  (${intervals.length} frames, ${missed} over 25 ms)`;
 }
 
-async function gridRows(session) {
-  return session.executeScript(() => {
+async function gridRows(program) {
+  return program.execute(() => {
     const grid = document.querySelector('table[role=grid]');
     return grid && !document.querySelector('.loading-overlay') ? Number(grid.getAttribute('aria-rowcount')) - 1 : -1;
   });
 }
 
 /** Clicks once no waiting overlay covers the window (a reload may still be finishing). */
-async function click(session, locator) {
+async function click(program, target) {
   for (let attempt = 0; ; attempt++) {
-    await session.wait(() => session.executeScript(() => !document.querySelector('.loading-overlay')), 60000);
+    await waitFor(() => program.execute(() => !document.querySelector('.loading-overlay')), {
+      timeoutMs: 60000,
+      what: 'the waiting overlay to go',
+    });
     try {
-      return await session.findElement(locator).click();
+      return await program.click(target);
     } catch (err) {
-      if (err?.name !== 'ElementClickInterceptedError' || attempt >= 20) throw err;
+      if (err?.code !== 'element click intercepted' || attempt >= 20) throw err;
       await new Promise((r) => setTimeout(r, 200));
     }
   }
 }
 
-async function choosePageSize(session, label, expectedRows) {
-  await click(session, By.css('button[aria-label^="表示件数を変更する"]'));
+async function choosePageSize(program, label, expectedRows) {
+  await click(program, 'button[aria-label^="表示件数を変更する"]');
   const started = Date.now();
-  await click(session, By.xpath(`//a[contains(@class,'dropdown-item') and normalize-space(.)='${label}']`));
-  await session.wait(async () => (await gridRows(session)) === expectedRows, 120000);
+  await click(program, { xpath: `//a[contains(@class,'dropdown-item') and normalize-space(.)='${label}']` });
+  await waitFor(async () => (await gridRows(program)) === expectedRows, { timeoutMs: 120000, what: `${label} shown` });
   return Date.now() - started;
 }
 
-const server = await startDriver();
+const harness = await Harness.start();
+const dir = await fixtureDir();
 try {
-  const file = writeCsv(fixtureDir(), 'bench.csv', rows, 3);
-  const session = await openProgram(server, [file], { width: 1280, height: 800 });
-  try {
-    await session.wait(
-      () => session.executeScript(() => document.querySelector('[role=tab]')?.dataset.status === 'loaded'),
-      300000,
-    );
-    await session.wait(async () => (await gridRows(session)) === 1000, 60000);
-    // Start from a page of 100 rows so that choosing 1,000 loads a page like the others.
-    await choosePageSize(session, '100 件', 100);
-    console.log(`sheet of ${rows.toLocaleString('en')} rows x 5 columns, window 1280x800, ${frames} frames per run`);
-    for (const [label, pageRows] of [
-      ['1,000 件', 1000],
-      ['50,000 件', Math.min(50000, rows)],
-      ['全て', rows],
+  const file = await writeCsv(dir, 'bench.csv', rows, 3);
+  const program = await harness.launch([file]);
+  await program.setWindowRect({ x: 0, y: 0, width: 1280, height: 800 });
+  await program.waitForPage();
+  await waitFor(() => program.execute(() => document.querySelector('[role=tab]')?.dataset.status === 'loaded'), {
+    timeoutMs: 300000,
+    what: 'the sheet to load',
+  });
+  await waitFor(async () => (await gridRows(program)) === 1000, { timeoutMs: 60000, what: 'the first page' });
+  // Start from a page of 100 rows so that choosing 1,000 loads a page like the others.
+  await choosePageSize(program, '100 件', 100);
+  console.log(`sheet of ${rows.toLocaleString('en')} rows x 5 columns, window 1280x800, ${frames} frames per run`);
+  for (const [label, pageRows] of [
+    ['1,000 件', 1000],
+    ['50,000 件', Math.min(50000, rows)],
+    ['全て', rows],
+  ]) {
+    const loadMs = await choosePageSize(program, label, pageRows);
+    console.log(`\npage "${label}" (${pageRows.toLocaleString('en')} rows): shown ${loadMs} ms after the click`);
+    for (const [what, step] of [
+      ['idle (no scrolling)', 0],
+      ['steady 120 px/frame', 120],
+      ['jumps 6,000 px/frame', 6000],
     ]) {
-      const loadMs = await choosePageSize(session, label, pageRows);
-      console.log(`\npage "${label}" (${pageRows.toLocaleString('en')} rows): shown ${loadMs} ms after the click`);
-      for (const [what, step] of [
-        ['idle (no scrolling)', 0],
-        ['steady 120 px/frame', 120],
-        ['jumps 6,000 px/frame', 6000],
-      ]) {
-        const intervals = await session.executeAsyncScript(scrollAndMeasure, step, frames);
-        console.log(`  ${what.padEnd(22)} ${summary(intervals)}`);
-      }
+      const intervals = await program.executeAsync(scrollAndMeasure, [step, frames]);
+      console.log(`  ${what.padEnd(22)} ${summary(intervals)}`);
     }
-  } finally {
-    await session.quit();
   }
 } finally {
-  server.stop();
+  await harness.stop();
+  await removeFixtureDir(dir);
 }

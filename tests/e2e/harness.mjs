@@ -1,6 +1,6 @@
-// Drives the program end to end: a private X server (Xvfb), WebKitWebDriver
-// on a free port, and WebDriver sessions that start the program. Plain HTTP
-// to the driver, so nothing beyond Node is needed.
+// Drives the program end to end, for the tests here and the grid benchmark: a private X server (Xvfb),
+// WebKitWebDriver on a free port, and WebDriver sessions that start the program. Plain HTTP to the
+// driver, so nothing beyond Node is needed.
 //
 // The program is started through a small wrapper script that records its
 // process id and exit status in a folder of the session's own: the driver
@@ -106,7 +106,13 @@ async function startDriver(display) {
   return { driver, url };
 }
 
-class WebDriverError extends Error {}
+/** A failed WebDriver command; `code` is the error code it answered ("element click intercepted"). */
+export class WebDriverError extends Error {
+  constructor(message, code) {
+    super(message);
+    this.code = code;
+  }
+}
 
 async function call(url, method, route, body) {
   const response = await fetch(url + route, {
@@ -117,7 +123,7 @@ async function call(url, method, route, body) {
   const answer = await response.json();
   if (!response.ok) {
     const { error, message } = answer.value ?? {};
-    throw new WebDriverError(`${method} ${route}: ${error}: ${message}`);
+    throw new WebDriverError(`${method} ${route}: ${error}: ${message}`, error);
   }
   return answer.value;
 }
@@ -138,6 +144,50 @@ const wrapperScript = (stateDir) => `#!/bin/sh
 wait $!
 `;
 
+// A script is a function body, or a function called with the arguments (the last one is the callback of
+// an async script).
+const scriptText = (script) => (typeof script === 'function' ? `return (${script}).apply(null, arguments);` : script);
+
+// The key codes WebDriver reads from typed text.
+export const Keys = { DELETE: '\uE017', END: '\uE010', HOME: '\uE011' };
+
+// The property that names an element in WebDriver's answers.
+const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
+
+/** A CSS selector, or `{ xpath }`, as the locator WebDriver takes. */
+const locator = (target) =>
+  typeof target === 'string' ? { using: 'css selector', value: target } : { using: 'xpath', value: target.xpath };
+
+/** An element of the current page. */
+export class PageElement {
+  constructor(session, id) {
+    this.session = session;
+    this.id = id;
+  }
+
+  request(method, route, body) {
+    return this.session.request(method, `/element/${this.id}${route}`, body);
+  }
+
+  /** The first element inside this one that `target` (CSS selector or `{ xpath }`) matches. */
+  async find(target) {
+    return new PageElement(this.session, (await this.request('POST', '/element', locator(target)))[elementKey]);
+  }
+
+  click() {
+    return this.request('POST', '/click', {});
+  }
+
+  /** Types `keys` (text and `Keys`) into the element. */
+  type(...keys) {
+    return this.request('POST', '/value', { text: keys.join('') });
+  }
+
+  isEnabled() {
+    return this.request('GET', '/enabled');
+  }
+}
+
 /** One run of the program under a WebDriver session. */
 export class ProgramSession {
   constructor(harness, id, stateDir) {
@@ -151,14 +201,35 @@ export class ProgramSession {
     return call(this.harness.url, method, `/session/${this.id}${route}`, body);
   }
 
-  /** Runs a function body in the current window's page; `args` are its arguments. */
+  /** Runs a script in the current window's page; `args` are its arguments. */
   execute(script, args = []) {
-    return this.request('POST', '/execute/sync', { script, args });
+    return this.request('POST', '/execute/sync', { script: scriptText(script), args });
   }
 
-  /** Runs an async function body; it ends by calling the last argument with its result. */
+  /** Runs an async script; it ends by calling the last argument with its result. */
   executeAsync(script, args = []) {
-    return this.request('POST', '/execute/async', { script, args });
+    return this.request('POST', '/execute/async', { script: scriptText(script), args });
+  }
+
+  /** The first element of the current page that `target` (CSS selector or `{ xpath }`) matches. */
+  async find(target) {
+    return new PageElement(this, (await this.request('POST', '/element', locator(target)))[elementKey]);
+  }
+
+  /** Clicks the first element of the current page that `target` matches. */
+  async click(target) {
+    return (await this.find(target)).click();
+  }
+
+  /** Waits until the UI has drawn itself and no waiting overlay covers it; only then does it take drops. */
+  waitForPage(timeoutMs = 15000) {
+    return waitFor(
+      () =>
+        this.execute(
+          () => (document.getElementById('root')?.childElementCount ?? 0) > 0 && !document.querySelector('.loading-overlay'),
+        ),
+      { timeoutMs, what: 'the page to start' },
+    );
   }
 
   /** POSTs `body` to `route` from the page and gives back status, content type and body text. */
@@ -174,6 +245,11 @@ export class ProgramSession {
 
   title() {
     return this.request('GET', '/title');
+  }
+
+  /** Moves and sizes the current window: `{ x, y, width, height }`. */
+  setWindowRect(rect) {
+    return this.request('POST', '/window/rect', rect);
   }
 
   windowHandles() {
@@ -218,7 +294,10 @@ export class ProgramSession {
     await this.request('DELETE', '').catch(() => {});
     const pid = await this.pid().catch(() => undefined);
     if (pid && isAlive(pid)) process.kill(pid, 'SIGKILL');
-    await rm(this.stateDir, { recursive: true, force: true });
+    // The wrapper writes the exit status into the folder as the program ends; removing the folder while
+    // it does so fails (the folder is not empty any more).
+    if (pid) await this.exitStatus(2000).catch(() => {});
+    await rm(this.stateDir, { recursive: true, force: true, maxRetries: 3 });
   }
 }
 
