@@ -168,6 +168,9 @@ Measured our_import(const fs::path& file, const fs::path& database) {
     fs::remove(database.string() + "-wal");
     fs::remove(database.string() + "-shm");
     if (Status s = switch_to_file(*db, database.string()); !s) std::fprintf(stderr, "%s\n", s.error().c_str());
+    if (const char* pages = std::getenv("BENCH_WAL_CHECKPOINT")) {
+      exec_script(db->connection->db.get(), std::string("PRAGMA wal_autocheckpoint = ") + pages);
+    }
     if (const char* cache = std::getenv("BENCH_CACHE_KIB")) {
       exec_script(db->connection->db.get(), std::string("PRAGMA cache_size = -") + cache);
     }
@@ -186,7 +189,7 @@ void report(const char* name, const fs::path& file, long rows, const fs::path& s
   const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
   const double cli = sqlite_cli_import(file);
   const double reading = reading_only(file);
-  const Measured memory = our_import(file, {});
+  const Measured memory = std::getenv("BENCH_NO_MEMORY") ? Measured{1, 0} : our_import(file, {});
   const Measured on_file = std::getenv("BENCH_NO_FILE") ? Measured{1, 0} : our_import(file, scratch / "bench.sqlite");
   std::printf("%s: %ld rows, %.0f MB\n", name, rows, mb);
   std::printf("  sqlite3 .import (plain table, memory): %7.2f s\n", cli);
