@@ -131,6 +131,11 @@ void generate(const fs::path& path, long rows, int columns, bool shift_jis) {
   }
 }
 
+struct Measured {
+  double seconds;
+  long peak_kib;
+};
+
 double sqlite_cli_import(const fs::path& file) {
   const auto start = Clock::now();
   const std::string command = "sqlite3 :memory: \".import --csv '" + file.string() + "' plain\" >/dev/null 2>&1";
@@ -138,7 +143,10 @@ double sqlite_cli_import(const fs::path& file) {
   return seconds_since(start);
 }
 
-double reading_only(const fs::path& file) {
+Measured reading_only(const fs::path& file) {
+  malloc_trim(0);
+  MemorySampler memory;
+  const long before = rss_kib();
   const auto start = Clock::now();
   ImportState state;
   long rows = 0;
@@ -150,13 +158,9 @@ double reading_only(const fs::path& file) {
   LineReader lines;
   (void)lines.read(in, [&](std::string_view line, LineBreak kind) { return reader.import_line(line, kind); });
   reader.finish({});
-  return seconds_since(start);
+  const double seconds = seconds_since(start);
+  return {seconds, memory.finish() - before};
 }
-
-struct Measured {
-  double seconds;
-  long peak_kib;
-};
 
 Measured our_import(const fs::path& file, const fs::path& database) {
   Result<DbManager> db = create_db_manager();
@@ -188,12 +192,13 @@ Measured our_import(const fs::path& file, const fs::path& database) {
 void report(const char* name, const fs::path& file, long rows, const fs::path& scratch) {
   const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
   const double cli = sqlite_cli_import(file);
-  const double reading = reading_only(file);
+  const Measured reading = reading_only(file);
   const Measured memory = std::getenv("BENCH_NO_MEMORY") ? Measured{1, 0} : our_import(file, {});
   const Measured on_file = std::getenv("BENCH_NO_FILE") ? Measured{1, 0} : our_import(file, scratch / "bench.sqlite");
   std::printf("%s: %ld rows, %.0f MB\n", name, rows, mb);
   std::printf("  sqlite3 .import (plain table, memory): %7.2f s\n", cli);
-  std::printf("  reading side alone (decode, split, forms): %7.2f s  %8.0f MB/s\n", reading, mb / reading);
+  std::printf("  reading side alone (decode, split, forms): %7.2f s  %8.0f MB/s  memory it added %6.1f MiB\n",
+              reading.seconds, mb / reading.seconds, reading.peak_kib / 1024.0);
   std::printf("  import into memory: %7.2f s  %9.0f rows/s  %6.1f MB/s  peak outside SQLite %6.1f MiB  ratio %.2fx\n",
               memory.seconds, rows / memory.seconds, mb / memory.seconds, memory.peak_kib / 1024.0,
               memory.seconds / cli);
