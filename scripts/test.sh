@@ -4,12 +4,9 @@
 # the end-to-end tests that drive the real program under Xvfb.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install_deps.sh"
+"$root/scripts/build.sh"
 [ -f "$root/build-node-path.sh" ] && . "$root/build-node-path.sh"
 cd "$root"
-
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
 
 echo "== core tests"
 ctest --preset release -j"$(nproc)"
