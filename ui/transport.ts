@@ -73,7 +73,7 @@ function shellOp<T>(op: string, args: object = {}): Promise<T> {
   return post<T>('/shell/' + op, args);
 }
 
-/** Desktop-shell operations; apart from the window list, granted to the main window only. */
+/** Desktop-shell operations, granted to the main window only (other windows use commands alone). */
 export const shell = {
   version: () => shellOp<string>('version'),
   setTitle: (title: string) => shellOp<null>('set_title', { title }),
