@@ -52,7 +52,6 @@ struct ImportState {
   std::optional<Encoding> encoding;
   std::uint32_t columns = 0;  // text columns rows are queued with (the widest line so far)
   ImportBatch pending;
-  bool first_batch = true;
 };
 
 }  // namespace sheetlark
