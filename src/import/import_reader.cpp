@@ -84,7 +84,7 @@ void queue_values(ImportState& state, double ordinal, const Values& values) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string_view value = i < values.size() ? std::string_view(values[i]) : std::string_view();
     batch.texts.append(value);
-    batch.text_ends.push_back(static_cast<std::uint32_t>(batch.texts.size()));
+    batch.text_ends.push_back(batch.texts.size());
     const std::optional<double> number = number_form(value);
     const std::optional<std::int64_t> date = date_form(value);
     batch.numbers.push_back(number.value_or(0));

@@ -31,7 +31,7 @@ struct PendingInsert {
 struct ImportBatch {
   std::vector<PendingInsert> rows;
   std::string texts;                       // all cell texts, back to back
-  std::vector<std::uint32_t> text_ends;    // end offset of each value in `texts`
+  std::vector<std::size_t> text_ends;      // end offset of each value in `texts`
   std::vector<double> numbers;             // number form of each value
   std::vector<std::int64_t> dates;         // date form of each value
   std::vector<std::uint8_t> present;       // bit 0: number form, bit 1: date form
@@ -41,7 +41,7 @@ struct ImportBatch {
 
   void clear();
   std::string_view text(std::uint32_t value) const {
-    const std::uint32_t begin = value == 0 ? 0 : text_ends[value - 1];
+    const std::size_t begin = value == 0 ? 0 : text_ends[value - 1];
     return std::string_view(texts).substr(begin, text_ends[value] - begin);
   }
 };
