@@ -107,8 +107,10 @@ static void bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, co
     const std::uint32_t value = row.first_value + static_cast<std::uint32_t>(i);
     const std::string_view text = batch.text(value);
     // Texts are bound as text even when empty, so no named cell is NULL.
-    sqlite3_bind_text(stmt, first + 1 + i, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
-                      SQLITE_STATIC);
+    // 64-bit length: a cell beyond SQLite's size limit fails as too big
+    // instead of its length wrapping.
+    sqlite3_bind_text64(stmt, first + 1 + i, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                        SQLITE_UTF8);
     if (batch.present[value] & 1) {
       sqlite3_bind_double(stmt, first + 1 + k + i, batch.numbers[value]);
     } else {
