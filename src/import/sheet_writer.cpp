@@ -99,8 +99,9 @@ sqlite3_stmt* SheetWriter::statement_for(sqlite3* db, std::uint32_t columns, std
   return statements_.emplace(key, std::move(stmt)).first->second.get();
 }
 
-// Binds one queued row at parameter `first` (1-based) of `stmt`.
-static void bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, const PendingInsert& row) {
+// Binds one queued row at parameter `first` (1-based) of `stmt`; SQLITE_OK,
+// or the code of a text SQLite refused (larger than its size limit).
+static int bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, const PendingInsert& row) {
   const int k = static_cast<int>(row.column_count);
   sqlite3_bind_double(stmt, first, row.ordinal);
   for (int i = 0; i < k; ++i) {
@@ -108,9 +109,10 @@ static void bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, co
     const std::string_view text = batch.text(value);
     // Texts are bound as text even when empty, so no named cell is NULL.
     // 64-bit length: a cell beyond SQLite's size limit fails as too big
-    // instead of its length wrapping.
-    sqlite3_bind_text64(stmt, first + 1 + i, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
-                        SQLITE_UTF8);
+    // instead of its length wrapping or the cell silently staying NULL.
+    const int rc = sqlite3_bind_text64(stmt, first + 1 + i, text.empty() ? "" : text.data(), text.size(),
+                                       SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK) return rc;
     if (batch.present[value] & 1) {
       sqlite3_bind_double(stmt, first + 1 + k + i, batch.numbers[value]);
     } else {
@@ -122,6 +124,7 @@ static void bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, co
       sqlite3_bind_null(stmt, first + 1 + 2 * k + i);
     }
   }
+  return SQLITE_OK;
 }
 
 Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
@@ -148,7 +151,12 @@ Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
     sqlite3_stmt* stmt = statement_for(db, columns, rows, error);
     if (stmt == nullptr) return fail(error);
     const int per_row = 1 + 3 * static_cast<int>(columns);
-    for (std::uint32_t r = 0; r < rows; ++r) bind_row(stmt, 1 + static_cast<int>(r) * per_row, batch, batch.rows[i + r]);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      if (const int rc = bind_row(stmt, 1 + static_cast<int>(r) * per_row, batch, batch.rows[i + r]); rc != SQLITE_OK) {
+        sqlite3_clear_bindings(stmt);
+        return fail(sqlite3_errstr(rc));
+      }
+    }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
       std::string message = error_message(db, rc);
