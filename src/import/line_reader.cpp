@@ -35,64 +35,29 @@ Status LineReader::read(std::istream& in, const LineHandler& handle) {
   }
 }
 
-std::size_t LineReader::cut_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped) {
-  return mode_ == LineMode::bytes ? cut_byte_lines(end, at_end, handle, stopped)
-                                  : cut_utf16_lines(end, at_end, handle, stopped);
-}
+namespace {
 
-std::size_t LineReader::cut_byte_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped) {
-  const char* data = buffer_.data();
+// Finds line breaks in code units of `width` bytes (1 for byte mode, 2 for
+// UTF-16), `unit(i)` reading the unit at byte offset i. Hands over every
+// complete line of data[0, end) and returns where the unfinished rest begins.
+template <std::size_t width, class Unit>
+std::size_t cut_units(const char* data, std::size_t end, bool at_end, Unit unit,
+                      const LineReader::LineHandler& handle, bool& stopped) {
   std::size_t start = 0;
   std::size_t i = 0;
-  while (i < end) {
-    const char c = data[i];
-    if (c != '\r' && c != '\n') {
-      ++i;
-      continue;
-    }
-    LineBreak kind = LineBreak::lf;
-    std::size_t next = i + 1;
-    if (c == '\r') {
-      if (i + 1 == end && !at_end) break;  // its LF may start the next block
-      if (i + 1 < end && data[i + 1] == '\n') {
-        kind = LineBreak::crlf;
-        next = i + 2;
-      } else {
-        kind = LineBreak::cr;
-      }
-    }
-    if (!handle(std::string_view(data + start, i - start), kind)) {
-      stopped = true;
-      return next;
-    }
-    start = i = next;
-  }
-  return start;
-}
-
-std::size_t LineReader::cut_utf16_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped) {
-  const char* data = buffer_.data();
-  const bool little = mode_ == LineMode::utf16le;
-  auto unit = [&](std::size_t i) {
-    const auto lo = static_cast<unsigned char>(data[little ? i : i + 1]);
-    const auto hi = static_cast<unsigned char>(data[little ? i + 1 : i]);
-    return static_cast<unsigned>(hi << 8 | lo);
-  };
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i + 2 <= end) {
+  while (i + width <= end) {
     const unsigned u = unit(i);
     if (u != 0x0D && u != 0x0A) {
-      i += 2;
+      i += width;
       continue;
     }
     LineBreak kind = LineBreak::lf;
-    std::size_t next = i + 2;
+    std::size_t next = i + width;
     if (u == 0x0D) {
-      if (i + 4 > end && !at_end) break;  // its LF may start the next block
-      if (i + 4 <= end && unit(i + 2) == 0x0A) {
+      if (i + 2 * width > end && !at_end) break;  // its LF may start the next block
+      if (i + 2 * width <= end && unit(i + width) == 0x0A) {
         kind = LineBreak::crlf;
-        next = i + 4;
+        next = i + 2 * width;
       } else {
         kind = LineBreak::cr;
       }
@@ -104,6 +69,22 @@ std::size_t LineReader::cut_utf16_lines(std::size_t end, bool at_end, const Line
     start = i = next;
   }
   return start;
+}
+
+}  // namespace
+
+std::size_t LineReader::cut_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped) {
+  const char* data = buffer_.data();
+  auto byte = [data](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
+  switch (mode_) {
+    case LineMode::bytes:
+      return cut_units<1>(data, end, at_end, byte, handle, stopped);
+    case LineMode::utf16le:
+      return cut_units<2>(data, end, at_end, [&](std::size_t i) { return byte(i + 1) << 8 | byte(i); }, handle, stopped);
+    case LineMode::utf16be:
+      return cut_units<2>(data, end, at_end, [&](std::size_t i) { return byte(i) << 8 | byte(i + 1); }, handle, stopped);
+  }
+  return 0;
 }
 
 }  // namespace sheetlark

@@ -42,8 +42,6 @@ class LineReader {
   // unfinished rest (the carry) begins. At end of input a CR at the very end
   // also ends a line.
   std::size_t cut_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped);
-  std::size_t cut_byte_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped);
-  std::size_t cut_utf16_lines(std::size_t end, bool at_end, const LineHandler& handle, bool& stopped);
 
   std::size_t block_size_;
   LineMode mode_ = LineMode::bytes;
