@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../support/sheet_fixture.h"
+#include "../support/scratch_dir.h"
 #include "invoke/commands.h"
 
 namespace sheetlark {
@@ -20,12 +21,10 @@ using testing::read_rows;
 
 class StorageSwitch : public ::testing::Test {
  protected:
-  fs::path dir = fs::path(SHEETLARK_TEST_TMP) / "storage" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::path dir = testing::scratch_dir("storage");
   DbManager db = testing::make_memory_db();
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     testing::make_sheet(db, "Tsheet", 1, {{"a"}, {"b"}});
   }
 

@@ -9,6 +9,7 @@
 
 #include "../support/recording_event_sink.h"
 #include "../support/sheet_fixture.h"
+#include "../support/scratch_dir.h"
 #include "invoke/commands.h"
 
 namespace sheetlark {
@@ -67,10 +68,7 @@ std::vector<std::vector<std::string>> read_csv(const std::string& text) {
 class ExportCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::path(SHEETLARK_TEST_TMP) / "export" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = testing::scratch_dir("export");
     file = (dir / "out.csv").string();
   }
 

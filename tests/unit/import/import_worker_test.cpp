@@ -10,6 +10,7 @@
 
 #include "../support/recording_event_sink.h"
 #include "../support/sheet_fixture.h"
+#include "../support/scratch_dir.h"
 #include "import/new_sheet_worker.h"
 
 namespace sheetlark {
@@ -43,13 +44,8 @@ class CountingSink : public RecordingEventSink {
 
 class ImportTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::path(SHEETLARK_TEST_TMP) / "import" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::path dir = testing::scratch_dir("import");
   DbManager db = testing::make_memory_db();
-
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
 
   fs::path write(const std::string& name, const std::string& content) {
     const fs::path path = dir / name;
