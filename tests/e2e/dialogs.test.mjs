@@ -19,7 +19,7 @@ describe('file dialogs', () => {
     workDir = await mkdtemp(path.join(tmpdir(), 'sheetlark-dialog-'));
     harness = await Harness.start();
     program = await harness.launch();
-    await waitFor(async () => (await program.title()) === 'Sheetlark v0.6.0', { what: 'the page' });
+    await program.waitForPage();
   });
   after(async () => {
     await harness?.stop();

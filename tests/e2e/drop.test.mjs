@@ -38,7 +38,7 @@ describe('file drops', () => {
     });
     harness = await Harness.start();
     program = await harness.launch();
-    await waitFor(async () => (await program.title()) === 'Sheetlark v0.6.0', { what: 'the page' });
+    await program.waitForPage();
   });
   after(async () => {
     await harness?.stop();

@@ -1,14 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { col } from './columnStateFixture';
 import { moveColumns, moveShownColumns, refreshColumns, resizeShownColumn, type ColumnState } from './columnState';
 
-const col = (origin: string, extra: Partial<ColumnState> = {}): ColumnState => ({
-  origin,
-  name: origin,
-  index: 0,
-  enable: true,
-  width: 150,
-  ...extra,
-});
 const origins = (list: ColumnState[]) => list.map((c) => c.origin);
 
 describe('refreshColumns', () => {

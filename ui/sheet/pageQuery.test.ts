@@ -1,15 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { ColumnState } from './columnState';
+import { col } from './columnStateFixture';
 import { buildFilters, selectArgs, sqlString } from './pageQuery';
 
-const col = (origin: string, extra: Partial<ColumnState> = {}): ColumnState => ({
-  origin,
-  name: origin,
-  index: 0,
-  enable: true,
-  width: 150,
-  ...extra,
-});
 
 describe('sqlString', () => {
   it.each([

@@ -5,6 +5,34 @@ import { useState } from 'react';
 import { Button, Col, Form, Modal, Row } from 'react-bootstrap';
 import { canCreate, COLUMN_LIMITS, parseCount, RECORD_LIMITS } from './newSheet';
 
+interface CountFieldProps {
+  id: string;
+  label: string;
+  limits: { min: number; max: number };
+  value: number;
+  onChange(value: number): void;
+  help: string;
+}
+
+/** One number field of the dialog, in half the row; its text is read as a count (nothing or 0 gives 1). */
+function CountField({ id, label, limits, value, onChange, help }: CountFieldProps) {
+  return (
+    <Col md={6}>
+      <Form.Group controlId={id}>
+        <Form.Label>{label}</Form.Label>
+        <Form.Control
+          type="number"
+          min={limits.min}
+          max={limits.max}
+          value={value}
+          onChange={(e) => onChange(parseCount(e.target.value))}
+        />
+        <Form.Text>{help}</Form.Text>
+      </Form.Group>
+    </Col>
+  );
+}
+
 interface NewSheetDialogProps {
   show: boolean;
   onClose(): void;
@@ -36,32 +64,22 @@ export default function NewSheetDialog({ show, onClose, onCreate }: NewSheetDial
       </Modal.Header>
       <Modal.Body>
         <Row>
-          <Col md={6}>
-            <Form.Group controlId="new-sheet-columns">
-              <Form.Label>カラム数</Form.Label>
-              <Form.Control
-                type="number"
-                min={COLUMN_LIMITS.min}
-                max={COLUMN_LIMITS.max}
-                value={columns}
-                onChange={(e) => setColumns(parseCount(e.target.value))}
-              />
-              <Form.Text>1〜50の範囲で指定してください</Form.Text>
-            </Form.Group>
-          </Col>
-          <Col md={6}>
-            <Form.Group controlId="new-sheet-records">
-              <Form.Label>レコード数</Form.Label>
-              <Form.Control
-                type="number"
-                min={RECORD_LIMITS.min}
-                max={RECORD_LIMITS.max}
-                value={records}
-                onChange={(e) => setRecords(parseCount(e.target.value))}
-              />
-              <Form.Text>1〜10,000の範囲で指定してください</Form.Text>
-            </Form.Group>
-          </Col>
+          <CountField
+            id="new-sheet-columns"
+            label="カラム数"
+            limits={COLUMN_LIMITS}
+            value={columns}
+            onChange={setColumns}
+            help="1〜50の範囲で指定してください"
+          />
+          <CountField
+            id="new-sheet-records"
+            label="レコード数"
+            limits={RECORD_LIMITS}
+            value={records}
+            onChange={setRecords}
+            help="1〜10,000の範囲で指定してください"
+          />
         </Row>
         <p className="text-info mt-3 mb-0">
           <i className="bi bi-table me-2" aria-hidden="true" />
