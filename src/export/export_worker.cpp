@@ -70,9 +70,9 @@ std::string export_query(const ExportOptions& options) {
   if (options.columns.empty()) {
     sql += "NULL";  // each row still gets its line ending
   } else {
-    // Qualified, because SQLite reads an unqualified double-quoted name that
-    // matches no column as a string literal, and the export would write the
-    // column's name into every row instead of failing.
+    // Qualified with the table, so a column that is gone fails naming both
+    // ("no such column: T.col_9"); the connection already refuses to read an
+    // unknown double-quoted name as a string.
     const std::string table = quote_identifier(options.table);
     for (std::size_t i = 0; i < options.columns.size(); ++i) {
       if (i > 0) sql += ", ";
