@@ -72,8 +72,7 @@ void read_file(std::ifstream& in, const std::string& table, BatchQueue& queue) {
   state.table = table;
   bool writer_gone = false;
   ImportReader reader(state, [&](ImportBatch& batch) {
-    ImportBatch out = std::move(batch);
-    if (!queue.push(std::move(out))) writer_gone = true;
+    if (!queue.push(std::move(batch))) writer_gone = true;
     return !writer_gone;
   });
   LineReader lines;
