@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/text/encoding.h"
+#include "text/encoding.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "db_manager.h"
+#include "core/db_manager.h"
 #include "export/export_worker.h"
-#include "sheet_table.h"
+#include "core/sheet_table.h"
 
 using namespace sheetlark;
 namespace fs = std::filesystem;

@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "db_manager.h"
+#include "core/db_manager.h"
 #include "import/import_reader.h"
 #include "import/import_worker.h"
 #include "import/line_reader.h"
-#include "import/text/encoding.h"
+#include "text/encoding.h"
 
 namespace fs = std::filesystem;
 using namespace sheetlark;

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db_manager.h"
+#include "core/db_manager.h"
 #include "invoke/handlers.h"
-#include "sheet_table.h"
-#include "sql_text.h"
+#include "core/sheet_table.h"
+#include "core/sql_text.h"
 
 using namespace sheetlark;
 

@@ -1,4 +1,4 @@
-// Writes src/import/text/jis_index_tables.cpp, the WHATWG jis0208 and jis0212
+// Writes src/text/jis_index_tables.cpp, the WHATWG jis0208 and jis0212
 // index tables (pointer -> code point) used by the Shift_JIS and EUC-JP
 // decoders and encoders.
 //
@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 
 const packageDir = resolve(process.argv[2] ?? '/tmp/jis-index/node_modules/text-encoding');
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const outputPath = join(repoRoot, 'src/import/text/jis_index_tables.cpp');
+const outputPath = join(repoRoot, 'src/text/jis_index_tables.cpp');
 
 const packageJson = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8'));
 const require = createRequire(join(packageDir, 'package.json'));
@@ -56,7 +56,7 @@ const source = `// GENERATED FILE, do not edit: made by scripts/generate_jis_ind
 // public domain (CC0 1.0); the standard's text is (c) WHATWG, CC BY 4.0.
 //
 // Entry p is the code point of pointer p; 0 means the pointer has none.
-#include "import/text/jis_index.h"
+#include "text/jis_index.h"
 
 namespace sheetlark::text {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db_manager.h"
+#include "core/db_manager.h"
 #include "invoke/commands.h"
 #include "shell/shell.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace sheetlark {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "import/text/encoding.h"
+#include "text/encoding.h"
 
 namespace sheetlark {
 

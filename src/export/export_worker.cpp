@@ -8,7 +8,8 @@
 
 #include "export/buffered_file.h"
 #include "export/csv_field.h"
-#include "sql_text.h"
+#include "core/sql_text.h"
+#include "query/cell_text.h"
 
 namespace sheetlark {
 
@@ -23,14 +24,6 @@ std::string sql_count(std::uint64_t n) {
   return std::to_string(n > kMax ? kMax : n);
 }
 
-const char* kind_name(int type) {
-  switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    default: return "Blob";
-  }
-}
-
 Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file) {
   std::string error;
   Statement stmt = prepare(db, export_query(options), error);
@@ -43,18 +36,11 @@ Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file)
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) {
       if (i > 0) out.push_back(',');
-      const int type = sqlite3_column_type(stmt.get(), i);
-      std::string_view value;
-      if (type == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
-        value = std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), i)));
-      } else if (type != SQLITE_NULL) {
-        // Only free SQL can put anything but text in a cell column; the page
-        // query refuses such a cell with the same text.
-        return Error{std::string("Invalid column type ") + kind_name(type) + " at index: " + std::to_string(i) +
-                     ", name: " + options.columns[static_cast<std::size_t>(i)]};
-      }
-      field.append(value, out);
+      // Only free SQL can put anything but text in a cell column; the page
+      // query refuses such a cell with the same text.
+      Result<std::string_view> value = cell_text(stmt.get(), i, options.columns[static_cast<std::size_t>(i)]);
+      if (!value) return Error{value.error()};
+      field.append(*value, out);
     }
     out += options.line_ending;
     if (Status flushed = file.flush_if_full(); !flushed) return flushed;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "db_manager.h"
+#include "core/db_manager.h"
 #include "export/export_options.h"
-#include "invoke/event_sink.h"
-#include "result.h"
+#include "core/event_sink.h"
+#include "core/result.h"
 
 namespace sheetlark {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/text/encoding.h"
+#include "text/encoding.h"
 
 namespace sheetlark {
 

@@ -11,7 +11,7 @@
 
 #include "import/import_reader.h"
 #include "import/sheet_writer.h"
-#include "sheet_table.h"
+#include "core/sheet_table.h"
 
 namespace sheetlark {
 

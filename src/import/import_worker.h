@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "db_manager.h"
-#include "invoke/event_sink.h"
+#include "core/db_manager.h"
+#include "core/event_sink.h"
 
 namespace sheetlark {
 

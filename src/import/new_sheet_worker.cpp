@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "import/import_worker.h"
-#include "sheet_table.h"
-#include "sql_text.h"
+#include "core/sheet_table.h"
+#include "core/sql_text.h"
 
 namespace sheetlark {
 

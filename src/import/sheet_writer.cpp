@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sheet_table.h"
-#include "sql_text.h"
+#include "core/sheet_table.h"
+#include "core/sql_text.h"
 
 namespace sheetlark {
 

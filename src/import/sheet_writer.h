@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "db_manager.h"
+#include "core/db_manager.h"
 #include "import/import_state.h"
 
 namespace sheetlark {

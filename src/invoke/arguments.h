@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "invoke/json.h"
-#include "result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace sheetlark {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db_manager.h"
-#include "invoke/event_sink.h"
+#include "core/db_manager.h"
+#include "core/event_sink.h"
 
 namespace sheetlark {
 

@@ -1,9 +1,9 @@
 #include <string_view>
 
 #include "invoke/handlers.h"
-#include "invoke/sheet_page.h"
-#include "sql_text.h"
-#include "sqlite_handle.h"
+#include "query/sheet_page.h"
+#include "core/sql_text.h"
+#include "core/sqlite_handle.h"
 
 namespace sheetlark {
 

@@ -1,6 +1,6 @@
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
-#include "sheet_table.h"
+#include "core/sheet_table.h"
 
 namespace sheetlark {
 

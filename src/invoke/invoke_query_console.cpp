@@ -1,6 +1,6 @@
 #include "invoke/handlers.h"
-#include "invoke/single_statement.h"
-#include "invoke/value_text.h"
+#include "query/single_statement.h"
+#include "query/value_text.h"
 
 namespace sheetlark {
 

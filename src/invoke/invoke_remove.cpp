@@ -1,6 +1,6 @@
 #include "invoke/handlers.h"
-#include "invoke/single_statement.h"
-#include "sql_text.h"
+#include "query/single_statement.h"
+#include "core/sql_text.h"
 
 namespace sheetlark {
 

@@ -1,6 +1,6 @@
 #include "invoke/handlers.h"
-#include "invoke/page_query.h"
-#include "invoke/sheet_page.h"
+#include "invoke/page_request.h"
+#include "query/sheet_page.h"
 
 namespace sheetlark {
 

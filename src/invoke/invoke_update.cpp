@@ -1,5 +1,5 @@
 #include "invoke/handlers.h"
-#include "invoke/single_statement.h"
+#include "query/single_statement.h"
 
 namespace sheetlark {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "invoke/commands.h"
-#include "invoke/event_sink.h"
-#include "result.h"
+#include "core/event_sink.h"
+#include "core/result.h"
 
 namespace sheetlark {
 

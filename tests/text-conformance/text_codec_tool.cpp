@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "import/text/decoders.h"
-#include "import/text/encoding.h"
+#include "text/decoders.h"
+#include "text/encoding.h"
 
 namespace {
 

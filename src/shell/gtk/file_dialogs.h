@@ -6,7 +6,7 @@
 
 #include <gtk/gtk.h>
 
-#include "invoke/json.h"
+#include "core/json.h"
 #include "shell/gtk/scheme_answer.h"
 
 namespace sheetlark::gtk {

@@ -1,6 +1,6 @@
 #include "shell/gtk/file_drop.h"
 
-#include "invoke/json.h"
+#include "core/json.h"
 #include "shell/gtk/app_window.h"
 
 namespace sheetlark::gtk {

@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
-#include "invoke/json.h"
+#include "core/json.h"
 #include "shell/resources.h"
 
 namespace sheetlark::gtk {

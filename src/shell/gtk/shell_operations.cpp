@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "invoke/json.h"
+#include "core/json.h"
 #include "shell/gtk/app_window.h"
 #include "shell/gtk/file_dialogs.h"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "invoke/event_sink.h"
+#include "core/event_sink.h"
 #include "shell/gtk/shell_state.h"
 
 namespace sheetlark::gtk {

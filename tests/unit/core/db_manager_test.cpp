@@ -1,4 +1,4 @@
-#include "db_manager.h"
+#include "core/db_manager.h"
 
 #include <gtest/gtest.h>
 

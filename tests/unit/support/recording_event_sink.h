@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "invoke/event_sink.h"
+#include "core/event_sink.h"
 
 namespace sheetlark::testing {
 

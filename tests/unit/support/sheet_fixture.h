@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "db_manager.h"
-#include "sheet_table.h"
-#include "sql_text.h"
+#include "core/db_manager.h"
+#include "core/sheet_table.h"
+#include "core/sql_text.h"
 
 namespace sheetlark::testing {
 

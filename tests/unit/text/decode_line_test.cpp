@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "import/text/encoding.h"
+#include "text/encoding.h"
 
 namespace sheetlark {
 namespace {

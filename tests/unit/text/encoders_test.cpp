@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "import/text/encoding.h"
-#include "import/text/jis_index.h"
-#include "import/text/utf8_sequence.h"
+#include "text/encoding.h"
+#include "text/jis_index.h"
+#include "text/utf8_sequence.h"
 
 namespace sheetlark {
 namespace {

@@ -1,0 +1,68 @@
+#include "query/page_query.h"
+
+#include <algorithm>
+
+#include "core/sql_text.h"
+
+namespace sheetlark {
+
+namespace {
+
+std::string order_terms(const PageRequest& request) {
+  if (request.order.empty()) return "ordinal ASC, id ASC";
+  std::string out;
+  for (const PageOrderTerm& term : request.order) {
+    out += quote_identifier(term.key) + (term.descending ? " DESC, " : " ASC, ");
+  }
+  return out + "id ASC";
+}
+
+}  // namespace
+
+std::string page_select_head(const PageRequest& request) {
+  std::string sql = "SELECT id, ordinal, ";
+  for (std::size_t i = 0; i < request.columns.size(); ++i) {
+    if (i > 0) sql += ", ";
+    sql += quote_identifier(request.columns[i]);
+  }
+  // An empty list leaves "ordinal, FROM", which the database rejects with its
+  // own syntax error, as the request deserves.
+  return sql + " FROM " + quote_identifier(request.table);
+}
+
+std::string page_statement(const PageRequest& request) {
+  std::string sql = page_select_head(request) + " WHERE ";
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    const PageFilter& filter = request.filters[i];
+    sql += quote_identifier(filter.column) + " " + filter.op + " ?" + std::to_string(i + 1) + " AND ";
+  }
+  // The unary + keeps the planner off the deleted_at index: nearly every row
+  // has a NULL there, and taking that index means sorting the whole sheet.
+  sql += "+deleted_at IS NULL ORDER BY " + order_terms(request);
+  if (request.limit != 0) {
+    sql += " LIMIT " + std::to_string(request.limit) + " OFFSET " + std::to_string(request.offset);
+  }
+  return sql;
+}
+
+std::string row_by_id_statement(const PageRequest& request) { return page_select_head(request) + " WHERE id = ?1"; }
+
+std::string key_walk_statement(std::string_view table, const PageOrderTerm& term) {
+  const std::string key = quote_identifier(term.key);
+  return "SELECT id, " + key + " FROM " + quote_identifier(table) + " ORDER BY " + key +
+         (term.descending ? " DESC" : " ASC") + ", id ASC LIMIT ?2 OFFSET ?1";
+}
+
+std::string deleted_rows_statement(std::string_view table, const PageOrderTerm* term) {
+  const std::string quoted = quote_identifier(table);
+  return "SELECT id, ordinal" + (term != nullptr ? ", " + quote_identifier(term->key) : std::string()) + " FROM " +
+         quoted + " WHERE id IN (SELECT id FROM " + quoted + " WHERE deleted_at IS NOT NULL)";
+}
+
+std::string live_count_statement(std::string_view table) {
+  const std::string quoted = quote_identifier(table);
+  return "SELECT (SELECT COUNT(*) FROM " + quoted + ") - (SELECT COUNT(*) FROM " + quoted +
+         " WHERE deleted_at IS NOT NULL)";
+}
+
+}  // namespace sheetlark

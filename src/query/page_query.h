@@ -1,0 +1,66 @@
+// The statements behind a page request: the request checked into its safe
+// form, and the SQL texts built from it. Identifiers are quoted, filter values
+// are bound as parameters, operators and directions come from a fixed set, so
+// nothing the UI sends is pasted into a statement unchecked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace sheetlark {
+
+struct PageFilter {
+  std::string column;
+  std::string op;    // one of =, <>, LIKE, <, >
+  std::string text;  // the literal's text, bound as a parameter
+};
+
+struct PageOrderTerm {
+  std::string key;
+  bool descending = false;
+};
+
+struct PageRequest {
+  std::string table;
+  std::vector<std::string> columns;
+  std::vector<PageFilter> filters;
+  std::vector<PageOrderTerm> order;  // in the order sent; empty means the sheet's own order
+  std::uint64_t offset = 0;
+  std::uint64_t limit = 0;  // 0: the whole (filtered) sheet, offset ignored
+};
+
+// "SELECT id, ordinal, <columns> FROM <table>": the column layout of every
+// statement that reads page rows, so a column's index in the type error is the
+// same whichever statement read it.
+std::string page_select_head(const PageRequest& request);
+
+// The page statement: filters bound as ?1, ?2, ... in list order, only live
+// rows, the requested order (the sheet's own order when none) followed by id
+// so rows with equal sort values come in id order, then LIMIT/OFFSET unless
+// the limit is 0.
+std::string page_statement(const PageRequest& request);
+
+// One page row by its id (?1).
+std::string row_by_id_statement(const PageRequest& request);
+
+// Every row, deleted ones too, as id and sort key in page order: ?2 rows from
+// position ?1 on. A walk along the key's index that never touches the table;
+// a key without an index is sorted, and the bound lets the database keep only
+// the rows it needs while sorting.
+std::string key_walk_statement(std::string_view table, const PageOrderTerm& term);
+
+// id and ordinal (and the sort key, when given) of every deleted row, found
+// through the deleted_at index.
+std::string deleted_rows_statement(std::string_view table, const PageOrderTerm* term);
+
+// The number of live rows, counted as all rows minus deleted rows: SQLite
+// counts a whole table from its b-tree pages, far quicker than visiting every
+// entry of the deleted_at index with a NULL key.
+std::string live_count_statement(std::string_view table);
+
+}  // namespace sheetlark

@@ -1,0 +1,221 @@
+// How a page is found. With filters, or with several sort keys, the page
+// statement runs as built (only live rows, equal sort values in id order) and
+// the database picks its plan. In the common cases, the sheet's own order or
+// one sort key and no filter, the page is found on the key's index alone:
+// skipping to position `offset` there is a walk over index entries, far
+// cheaper than visiting rows, but it counts deleted rows too. So the walk
+// starts at `offset`, the deleted rows placed before that point (few, held in
+// memory, placed by the same ordering the index uses) tell how many live rows
+// precede it, and the walk goes on past as many live rows as were missing.
+// Only the page's own rows are then read from the table, by id.
+#include "query/sheet_page.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "query/cell_text.h"
+#include "query/row_numbers.h"
+#include "query/sql_value.h"
+#include "core/sqlite_handle.h"
+
+namespace sheetlark {
+
+namespace {
+
+constexpr std::uint64_t kMaxBound = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+// SQLite matches column names without regard to ASCII case.
+bool column_named(sqlite3_stmt* stmt, int index, const std::string& name) {
+  const char* actual = sqlite3_column_name(stmt, index);
+  return actual != nullptr && sqlite3_stricmp(actual, name.c_str()) == 0;
+}
+
+// Page rows are read column by column by name, as a row of the page
+// statement: a name stands for the first result column so called (SQLite
+// names match without regard to ASCII case).
+class RowReader {
+ public:
+  RowReader(sqlite3_stmt* stmt, const std::vector<std::string>& names) : stmt_(stmt) {
+    const int count = sqlite3_column_count(stmt);
+    for (const std::string& name : names) {
+      int index = 0;
+      while (index < count && !column_named(stmt, index, name)) ++index;
+      indexes_.push_back(index);
+    }
+  }
+
+  // Appends the row's id, its ordinal as a sort key and its cell texts.
+  Status read(SheetPage& page, std::vector<KeyedRow>& keys) const {
+    const std::int64_t id = sqlite3_column_int64(stmt_, 0);
+    std::vector<std::string> texts;
+    texts.reserve(indexes_.size());
+    for (int index : indexes_) {
+      Result<std::string_view> text = cell_text(stmt_, index, sqlite3_column_name(stmt_, index));
+      if (!text) return Error{text.error()};
+      texts.emplace_back(*text);
+    }
+    page.ids.push_back(id);
+    page.data.push_back(std::move(texts));
+    keys.push_back({column_value(stmt_, 1), id});
+    return {};
+  }
+
+ private:
+  sqlite3_stmt* stmt_;
+  std::vector<int> indexes_;
+};
+
+struct DeletedRows {
+  std::vector<KeyedRow> by_ordinal;  // sorted in the sheet's own order
+  std::vector<KeyedRow> by_key;      // sorted in the page order (walk only)
+  std::unordered_set<std::int64_t> ids;
+};
+
+Result<DeletedRows> load_deleted_rows(sqlite3* db, const PageRequest& request, const PageOrderTerm* walk_term) {
+  std::string error;
+  Statement stmt = prepare(db, deleted_rows_statement(request.table, walk_term), error);
+  if (!stmt) return Error{error};
+  DeletedRows deleted;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    const std::int64_t id = sqlite3_column_int64(stmt.get(), 0);
+    deleted.ids.insert(id);
+    deleted.by_ordinal.push_back({column_value(stmt.get(), 1), id});
+    if (walk_term != nullptr) deleted.by_key.push_back({column_value(stmt.get(), 2), id});
+  }
+  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  std::sort(deleted.by_ordinal.begin(), deleted.by_ordinal.end(), KeyedRowOrder{});
+  if (walk_term != nullptr) {
+    std::sort(deleted.by_key.begin(), deleted.by_key.end(), KeyedRowOrder{walk_term->descending});
+  }
+  return deleted;
+}
+
+// The ids of the live rows at live positions [offset, offset + limit) in page
+// order, and each one's position.
+struct WalkedRow {
+  std::int64_t id;
+  std::int64_t position;
+};
+
+Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& request, const PageOrderTerm& term,
+                                            const DeletedRows& deleted) {
+  const auto start = static_cast<std::int64_t>(request.limit == 0 ? 0 : request.offset);
+  std::string error;
+  Statement walk = prepare(db, key_walk_statement(request.table, term), error);
+  if (!walk) return Error{error};
+  sqlite3_bind_int64(walk.get(), 1, start);
+  // From `start` on, the walk passes the deleted rows placed after it and as
+  // many live rows as there are deleted rows before it, then the page:
+  // together never more than `limit` plus the number of deleted rows.
+  const auto bound = static_cast<std::int64_t>(request.limit + deleted.ids.size());
+  sqlite3_bind_int64(walk.get(), 2, request.limit == 0 || bound < 0 ? -1 : bound);
+
+  std::vector<WalkedRow> rows;
+  std::int64_t position = -1;  // live position of the next live row, known after the first entry
+  int rc;
+  while ((rc = sqlite3_step(walk.get())) == SQLITE_ROW) {
+    const std::int64_t id = sqlite3_column_int64(walk.get(), 0);
+    if (position < 0) {
+      // Every deleted row placed before this entry lies among the `start`
+      // entries skipped, so the live rows skipped are `start` minus those.
+      const KeyedRow first{column_value(walk.get(), 1), id};
+      const auto deleted_before = std::lower_bound(deleted.by_key.begin(), deleted.by_key.end(), first,
+                                                   KeyedRowOrder{term.descending}) -
+                                  deleted.by_key.begin();
+      position = start - deleted_before;
+    }
+    if (deleted.ids.contains(id)) continue;
+    if (position >= start) rows.push_back({id, position});
+    ++position;
+    if (request.limit != 0 && rows.size() == request.limit) break;
+  }
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return Error{error_message(db, rc)};
+  return rows;
+}
+
+Status read_rows_by_id(sqlite3* db, const PageRequest& request, const std::vector<WalkedRow>& walked, SheetPage& page,
+                       std::vector<KeyedRow>& keys) {
+  std::string error;
+  Statement stmt = prepare(db, row_by_id_statement(request), error);
+  if (!stmt) return Error{error};
+  const RowReader reader(stmt.get(), request.columns);
+  for (const WalkedRow& row : walked) {
+    sqlite3_reset(stmt.get());
+    sqlite3_bind_int64(stmt.get(), 1, row.id);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) return Error{rc == SQLITE_DONE ? "page row vanished while reading" : error_message(db, rc)};
+    if (Status status = reader.read(page, keys); !status) return status;
+  }
+  return {};
+}
+
+Status run_page_statement(sqlite3* db, sqlite3_stmt* stmt, const PageRequest& request, SheetPage& page,
+                          std::vector<KeyedRow>& keys) {
+  const RowReader reader(stmt, request.columns);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (Status status = reader.read(page, keys); !status) return status;
+  }
+  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  return {};
+}
+
+}  // namespace
+
+Result<std::int64_t> count_live_rows(sqlite3* db, std::string_view table) {
+  std::string error;
+  Statement stmt = prepare(db, live_count_statement(table), error);
+  if (!stmt) return Error{error};
+  const int rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return Error{error_message(db, rc)};
+  return sqlite3_column_int64(stmt.get(), 0);
+}
+
+Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
+  SheetPage page;
+  Result<std::int64_t> total = count_live_rows(db, request.table);
+  if (!total) return Error{total.error()};
+  page.total = *total;
+
+  // Prepared in every case: it names the requested columns, filter columns
+  // and sort keys as the request does, so a bad name fails with the
+  // database's message before anything runs.
+  std::string error;
+  Statement statement = prepare(db, page_statement(request), error);
+  if (!statement) return Error{error};
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    const std::string& text = request.filters[i].text;
+    sqlite3_bind_text(statement.get(), static_cast<int>(i + 1), text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+  }
+
+  const bool walk = request.filters.empty() && request.order.size() <= 1 && request.limit <= kMaxBound &&
+                    request.offset <= kMaxBound;
+  const PageOrderTerm term = request.order.empty() ? PageOrderTerm{"ordinal", false} : request.order.front();
+  Result<DeletedRows> deleted = load_deleted_rows(db, request, walk ? &term : nullptr);
+  if (!deleted) return Error{deleted.error()};
+
+  std::vector<KeyedRow> keys;  // each page row's ordinal
+  if (walk) {
+    statement.reset();
+    Result<std::vector<WalkedRow>> walked = walk_to_page(db, request, term, *deleted);
+    if (!walked) return Error{walked.error()};
+    if (Status status = read_rows_by_id(db, request, *walked, page, keys); !status) return Error{status.error()};
+    if (term.key == "ordinal" && !term.descending) {
+      // In the sheet's own order a row's page position is its number.
+      for (const WalkedRow& row : *walked) page.ordinals.push_back(static_cast<double>(row.position + 1));
+      return page;
+    }
+  } else if (Status status = run_page_statement(db, statement.get(), request, page, keys); !status) {
+    return Error{status.error()};
+  }
+
+  Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, deleted->by_ordinal);
+  if (!numbers) return Error{numbers.error()};
+  page.ordinals = std::move(*numbers);
+  return page;
+}
+
+}  // namespace sheetlark
