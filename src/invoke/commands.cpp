@@ -17,7 +17,7 @@ Body with_args(Result<Args> (*decode)(const ArgumentReader&),
                Result<OrderedJson> (*handler)(const CommandContext&, const Args&)) {
   return [decode, handler](const CommandContext& context, const ArgumentReader& in) -> Result<OrderedJson> {
     Result<Args> args = decode(in);
-    if (!args) return Error{args.error()};
+    if (!args) return args.failure();
     return handler(context, args.value());
   };
 }
@@ -61,9 +61,17 @@ CommandOutcome run_command(std::string_view name, std::string_view body, const C
     Result<OrderedJson> parsed = parse_arguments(name, body);
     if (!parsed) return {CommandStatus::failed, to_json_text(parsed.error())};
     ArgumentReader reader(name, parsed.value());
-    Result<OrderedJson> result = run(context, reader);
-    if (!result) return {CommandStatus::failed, to_json_text(result.error())};
-    return {CommandStatus::ok, to_json_text(result.value())};
+    // A command that throws (out of memory on a huge answer, say) fails
+    // alone; the bridge's thread and the program go on.
+    CommandOutcome outcome{CommandStatus::failed, {}};
+    run_guarded(
+        [&] {
+          Result<OrderedJson> result = run(context, reader);
+          outcome = result ? CommandOutcome{CommandStatus::ok, to_json_text(result.value())}
+                           : CommandOutcome{CommandStatus::failed, to_json_text(result.error())};
+        },
+        [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what)}; });
+    return outcome;
   }
   return {CommandStatus::unknown_command, to_json_text("unknown command: " + std::string(name))};
 }

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "core/db_manager.h"
-#include "core/event_sink.h"
+#include "core/events.h"
+#include "core/workers.h"
 
 namespace sheetlark {
 
 struct CommandContext {
   DbManager& db;
   std::shared_ptr<EventSink> events;
+  Workers& workers;
   // The program's arguments after its path (the developer switch removed).
   std::vector<std::string> startup_files;
 };

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "invoke/commands.h"
-#include "core/event_sink.h"
+#include "core/events.h"
 #include "core/result.h"
 
 namespace sheetlark {

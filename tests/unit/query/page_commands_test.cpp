@@ -45,11 +45,7 @@ TEST(PageCommands, UnknownTableFailsWithTheDatabaseMessage) {
 TEST(PageCommands, PoisonedLockFailsBothCommands) {
   QuerySheet sheet;
   sheet.create("Tlock", 1);
-  try {
-    ConnectionGuard guard(*sheet.manager.connection);
-    throw std::runtime_error("worker died holding the lock");
-  } catch (const std::runtime_error&) {
-  }
+  ConnectionLock(*sheet.manager.connection).poison();
   EXPECT_EQ(failure(sheet.info("Tlock")), "Failed to lock connection");
   EXPECT_EQ(failure(sheet.select(page("Tlock", {"col_1"}))), "Failed to lock connection");
 }
