@@ -3,6 +3,7 @@
 // value side by side in its WHERE clause.
 
 import { shownColumns, type ColumnState } from './columnState';
+import { formColumn } from './sheetLayout';
 
 export interface Filter {
   column: string;
@@ -36,13 +37,11 @@ export function sqlString(text: string): string {
   return "'" + text.replace(/'/g, "''") + "'";
 }
 
-const SORT_SUFFIX = { string: '', real: '_real', date: '_date' } as const;
-
 /** Sort map of the shown columns: text, number or date column of each sorted one, to its direction. */
 export function buildOrder(columns: readonly ColumnState[]): Record<string, string> {
   const order: Record<string, string> = {};
   for (const c of shownColumns(columns)) {
-    if (c.sorting) order[c.origin + SORT_SUFFIX[c.sorting.sortType]] = c.sorting.sortOrder;
+    if (c.sorting) order[formColumn(c.origin, c.sorting.sortType)] = c.sorting.sortOrder;
   }
   return order;
 }
@@ -57,7 +56,7 @@ export function buildFilters(columns: readonly ColumnState[]): Filter[] {
         case '>':
         case '<':
           return {
-            column: f.compareType === 'string' ? c.origin : c.origin + '_real',
+            column: formColumn(c.origin, f.compareType ?? 'real'),
             operator: f.operator,
             value: sqlString(f.value),
           };
