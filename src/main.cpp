@@ -7,7 +7,7 @@
 
 #include "core/db_manager.h"
 #include "core/workers.h"
-#include "invoke/commands.h"
+#include "invoke/command_runner.h"
 #include "shell/shell.h"
 
 namespace {
@@ -44,13 +44,17 @@ int main(int argc, char** argv) {
 
   Workers workers;
   CommandContext context{db.value(), shell.value()->event_sink(), workers, std::move(files)};
-  shell.value()->set_command_handler(
-      [&context](std::string_view name, std::string_view body) { return run_command(name, body, context); });
+  CommandRunner commands(context);
+  shell.value()->set_command_handler([&commands](std::string name, std::string body, CommandReply reply) {
+    commands.submit(std::move(name), std::move(body), std::move(reply));
+  });
   const int status = shell.value()->run();
   // Workers end in order: each is asked to stop (an import stops at its next
   // batch; an export finishes its file) and is joined. The database itself is
   // not torn down: an in-memory one is meant to vanish with the process, and a
   // database file holds everything committed.
+  interrupt_user_sql(*db->connection);  // a console statement left running
+  commands.stop();
   workers.stop_all();
   std::fflush(nullptr);
   std::_Exit(status);

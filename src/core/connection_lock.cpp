@@ -41,8 +41,28 @@ ConnectionLock::~ConnectionLock() {
 }
 
 void ConnectionLock::replace(SqliteDb replacement) {
+  std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
   shared_.db_ = std::move(replacement);
   autocommit_at_entry_ = true;
+}
+
+InterruptibleWork::InterruptibleWork(const ConnectionLock& lock) : shared_(lock.shared()) {
+  std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
+  shared_.interruptible_ = true;
+}
+
+InterruptibleWork::~InterruptibleWork() {
+  std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
+  shared_.interruptible_ = false;
+}
+
+bool interrupt_user_sql(SharedConnection& shared) {
+  std::lock_guard interrupt_lock(shared.interrupt_mutex_);
+  if (!shared.interruptible_ || !shared.db_) return false;
+  // Safe from any thread while the connection is open; it is, since
+  // replacing it needs this mutex too.
+  sqlite3_interrupt(shared.db_.get());
+  return true;
 }
 
 KeptStatements::~KeptStatements() {

@@ -22,6 +22,11 @@
 //  5. A holder that unwinds with an exception leaves the connection as it
 //     found it: a transaction it opened is rolled back. Only if that fails is
 //     the lock marked unusable, and every later holder is refused.
+//  6. One thing may touch the connection without the lock: stopping the
+//     user's own SQL (the console) while it runs. A holder marks such work
+//     with an `InterruptibleWork`; `interrupt_user_sql` interrupts it, and
+//     only it, under a second, short-lived mutex that also guards the
+//     connection's replacement, so it never reaches a closed connection.
 #pragma once
 
 #include <sqlite3.h>
@@ -54,9 +59,13 @@ class SharedConnection {
 
  private:
   friend class ConnectionLock;
+  friend class InterruptibleWork;
+  friend bool interrupt_user_sql(SharedConnection& shared);
   std::mutex mutex_;
-  SqliteDb db_;            // guarded by mutex_
+  SqliteDb db_;            // guarded by mutex_ (replaced under both mutexes)
   bool poisoned_ = false;  // guarded by mutex_
+  std::mutex interrupt_mutex_;
+  bool interruptible_ = false;  // guarded by interrupt_mutex_
 };
 
 // One holding of the lock, for the lifetime of the object.
@@ -71,6 +80,7 @@ class ConnectionLock {
 
   bool held() const { return lock_.owns_lock(); }
   bool poisoned() const { return shared_.poisoned_; }
+  SharedConnection& shared() const { return shared_; }
   sqlite3* db() const { return shared_.db_.get(); }
   // Puts `replacement` in place of the current connection and closes the old one.
   void replace(SqliteDb replacement);
@@ -90,6 +100,23 @@ class ConnectionLock {
   int exceptions_at_entry_ = 0;
   bool autocommit_at_entry_ = true;
 };
+
+// Marks the holding's work, for the object's lifetime, as the user's own SQL
+// that interrupt_user_sql may stop.
+class InterruptibleWork {
+ public:
+  explicit InterruptibleWork(const ConnectionLock& lock);
+  ~InterruptibleWork();
+  InterruptibleWork(const InterruptibleWork&) = delete;
+  InterruptibleWork& operator=(const InterruptibleWork&) = delete;
+
+ private:
+  SharedConnection& shared_;
+};
+
+// Interrupts the user's SQL if it is running now (SQLite then fails it with
+// "interrupted"); answers at once, whoever holds the lock. False when none runs.
+bool interrupt_user_sql(SharedConnection& shared);
 
 // Takes the lock and runs `body(db)`, which answers a Result or a Status.
 // A refused lock answers `refused_text` (kPoisonedLockText or kLockFailedText).

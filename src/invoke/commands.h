@@ -32,6 +32,11 @@ struct CommandOutcome {
 // The names, in the order they are registered.
 const std::vector<std::string>& command_names();
 
+// True for a command that answers at once without the connection lock (it
+// starts a worker, or hands over start-up data); false for one that waits
+// for the database. Unknown names count as answering at once.
+bool answers_at_once(std::string_view name);
+
 // Runs one call to completion on the calling thread (the worker commands
 // start their thread and return at once).
 CommandOutcome run_command(std::string_view name, std::string_view body, const CommandContext& context);
