@@ -69,11 +69,12 @@ TEST_F(StorageSwitch, FailuresKeepTheCurrentDatabase) {
   std::ofstream(not_a_db) << "this is not an SQLite database, just some text that is long enough to have a header";
   const Status bad_file = switch_to_file(db, not_a_db.string());
   ASSERT_FALSE(bad_file.ok());
-  EXPECT_NE(bad_file.error().find("not a database"), std::string::npos) << bad_file.error();
+  EXPECT_EQ(bad_file.kind(), ErrorKind::database);
+  EXPECT_EQ(bad_file.failure().code & 0xFF, SQLITE_NOTADB) << bad_file.error();
 
   const Status missing_folder = switch_to_file(db, (dir / "no" / "such" / "x.sqlite").string());
   ASSERT_FALSE(missing_folder.ok());
-  EXPECT_NE(missing_folder.error().find("unable to open"), std::string::npos) << missing_folder.error();
+  EXPECT_EQ(missing_folder.failure().code & 0xFF, SQLITE_CANTOPEN) << missing_folder.error();
 
   EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet ORDER BY id").size(), 2u);
 }

@@ -56,6 +56,7 @@ TEST_F(UpdateCommand, TextWithSecondStatementRunsNothingOfIt) {
     SCOPED_TRACE(text);
     Result<OrderedJson> result = update({text, set_row(3, "z")});
     ASSERT_FALSE(result);
+    EXPECT_EQ(result.kind(), ErrorKind::multiple_statements);
     EXPECT_EQ(result.error(), kMultipleStatementsText);
     EXPECT_EQ(cells(), (std::vector<std::string>{"a", "b", "c"}));
   }
