@@ -81,7 +81,7 @@ CommandOutcome run_command(std::string_view name, std::string_view body, const C
   if (const Command* command = find_command(name)) {
     const Body& run = command->body;
     Result<OrderedJson> parsed = parse_arguments(name, body);
-    if (!parsed) return {CommandStatus::failed, to_json_text(parsed.error())};
+    if (!parsed) return {CommandStatus::failed, to_json_text(parsed.error()), parsed.kind()};
     ArgumentReader reader(name, parsed.value());
     // A command that throws (out of memory on a huge answer, say) fails
     // alone; the bridge's thread and the program go on.
@@ -90,9 +90,9 @@ CommandOutcome run_command(std::string_view name, std::string_view body, const C
         [&] {
           Result<OrderedJson> result = run(context, reader);
           outcome = result ? CommandOutcome{CommandStatus::ok, to_json_text(result.value())}
-                           : CommandOutcome{CommandStatus::failed, to_json_text(result.error())};
+                           : CommandOutcome{CommandStatus::failed, to_json_text(result.error()), result.kind()};
         },
-        [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what)}; });
+        [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what), ErrorKind::internal}; });
     return outcome;
   }
   return {CommandStatus::unknown_command, to_json_text("unknown command: " + std::string(name))};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ enum class CommandStatus { ok, failed, unknown_command };
 struct CommandOutcome {
   CommandStatus status;
   std::string json;  // the result, or the error text as a JSON string
+  std::optional<ErrorKind> error_kind = std::nullopt;  // why it failed, when it did
 };
 
 // The names, in the order they are registered.

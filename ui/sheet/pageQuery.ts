@@ -2,35 +2,9 @@
 // built from the column settings. Values are sent as SQL string literals; the core puts column, operator and
 // value side by side in its WHERE clause.
 
+import type { Filter, SelectArgs } from '../transport';
 import { shownColumns, type ColumnState } from './columnState';
 import { formColumn } from './sheetLayout';
-
-export interface Filter {
-  column: string;
-  operator: string;
-  value: string;
-}
-
-export interface SheetInfoResult {
-  total: number;
-  columns: string[];
-}
-
-export interface SheetSelectResult {
-  total: number;
-  data: string[][];
-  ids: number[];
-  ordinals: number[];
-}
-
-export interface SelectArgs {
-  table: string;
-  columns: string[];
-  offset: number;
-  limit: number;
-  order: Record<string, string>;
-  filters: Filter[];
-}
 
 /** Text between single quotes, every single quote inside doubled. */
 export function sqlString(text: string): string {
