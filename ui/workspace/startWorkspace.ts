@@ -43,8 +43,10 @@ export function startWorkspace(hooks: WorkspaceHooks): () => void {
     undo.push(listen('emit-open', hooks.sheetLoaded));
     undo.push(
       listen('emit-error', (payload) => {
-        // An export's failure names its file; its dialog reports it.
-        if ('table' in payload) hooks.sheetFailed(payload.table, payload.message);
+        // An export's failure names its file; its dialog reports it. Anything else is no sheet's.
+        if (payload && 'table' in payload && typeof payload.table === 'string') {
+          hooks.sheetFailed(payload.table, String(payload.message ?? ''));
+        }
       }),
     );
     undo.push(installKeyFilter(window));
