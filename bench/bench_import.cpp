@@ -21,6 +21,7 @@
 
 #include "core/db_manager.h"
 #include "import/import_reader.h"
+#include "core/sheet_layout.h"
 #include "import/import_worker.h"
 #include "import/line_reader.h"
 #include "text/encoding.h"
@@ -78,7 +79,7 @@ class NullSink : public EventSink {
       sqlite3* db_ = holding->db();
       std::string drops;
       sqlite3_stmt* stmt = nullptr;
-      sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_%'", -1, &stmt, nullptr);
+      sqlite3_prepare_v2(db_, ("SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE '" + shadow_index_name("Tbench", "") + "%'").c_str(), -1, &stmt, nullptr);
       while (sqlite3_step(stmt) == SQLITE_ROW) {
         drops += "DROP INDEX \"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "\";";
       }

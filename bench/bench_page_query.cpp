@@ -118,9 +118,9 @@ int main() {
   const std::vector<Case> cases = {
       {"sheet order, offset 0", page(0, {})},
       {"sheet order, offset 500,000", page(500'000, {})},
-      {"by number col_2_real asc, offset 0", page(0, {{"col_2_real", "asc"}})},
-      {"by number col_2_real asc, offset 500,000", page(500'000, {{"col_2_real", "asc"}})},
-      {"by number col_2_real desc, offset 500,000", page(500'000, {{"col_2_real", "desc"}})},
+      {"by number col_2_real asc, offset 0", page(0, {{real_column(2), "asc"}})},
+      {"by number col_2_real asc, offset 500,000", page(500'000, {{real_column(2), "asc"}})},
+      {"by number col_2_real desc, offset 500,000", page(500'000, {{real_column(2), "desc"}})},
       {"by text col_1 asc, offset 500,000", page(500'000, {{"col_1", "asc"}})},
       {"filter col_1 LIKE '%item 7%', offset 10,000", page(10'000, {}, {{"col_1", "LIKE", "'%item 7%'"}})},
   };
