@@ -33,15 +33,16 @@ function startDragSource(program, files, env) {
   });
   let read = 0;
   const next = async (test, what) => {
-    const index = await waitFor(
+    // A time-out shows the lines written since the step before as the last value.
+    const unread = await waitFor(
       () => {
-        const found = lines.findIndex((line, i) => i >= read && test(line));
-        return found >= 0 ? found : undefined;
+        if (source.exitCode !== null) throw new Error(`the drag source exited with ${source.exitCode}`);
+        return lines.slice(read);
       },
-      { what: `${what} (the drag source said: ${lines.join(', ') || 'nothing'})` },
+      { until: (written) => written.some(test), what },
     );
-    read = index + 1;
-    return lines[index];
+    read += unread.findIndex(test) + 1;
+    return unread.find(test);
   };
   return { next, kill: () => source.kill() };
 }

@@ -177,14 +177,19 @@ async function startXvfb() {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   let text = '';
+  let timer;
   const display = await new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error('Xvfb named no display within 15 s')), 15000);
     xvfb.on('error', reject);
     xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
     xvfb.stdio[3].on('data', (chunk) => {
       text += chunk;
       if (text.includes('\n')) resolve(':' + text.trim());
     });
-  });
+  }).catch(async (error) => {
+    await stop(xvfb);
+    throw error;
+  }).finally(() => clearTimeout(timer));
   return { xvfb, display };
 }
 
@@ -217,13 +222,25 @@ export class WebDriverError extends Error {
   }
 }
 
+// Longer than any of the driver's own time-outs (30 s for scripts), so that only a driver or program that
+// hangs runs into it.
+const commandTimeoutMs = 120000;
+
 async function call(url, method, route, body) {
-  const response = await fetch(url + route, {
-    method,
-    headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const answer = await response.json();
+  let response;
+  let answer;
+  try {
+    response = await fetch(url + route, {
+      method,
+      headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(commandTimeoutMs),
+    });
+    answer = await response.json();
+  } catch (error) {
+    if (error?.name !== 'TimeoutError') throw error;
+    throw new Error(`${method} ${route}: WebKitWebDriver did not answer within ${commandTimeoutMs / 1000} s`);
+  }
   if (!response.ok) {
     const { error, message } = answer.value ?? {};
     throw new WebDriverError(`${method} ${route}: ${error}: ${message}`, error);
