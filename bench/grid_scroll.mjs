@@ -9,7 +9,7 @@
 // with SHEETLARK_BINARY naming another build)
 
 import { fixtureDir, removeFixtureDir, writeCsv } from '../tests/e2e/fixtures.mjs';
-import { Harness, waitFor } from '../tests/e2e/harness.mjs';
+import { Harness } from '../tests/e2e/harness.mjs';
 
 const rows = Number(process.argv[2] ?? 200000);
 const frames = Number(process.argv[3] ?? 300);
@@ -40,34 +40,19 @@ function summary(intervals) {
   return `median ${at(0.5).toFixed(1)} ms  p95 ${at(0.95).toFixed(1)} ms  max ${sorted.at(-1).toFixed(1)} ms  (${intervals.length} frames, ${missed} over 25 ms)`;
 }
 
-async function gridRows(program) {
-  return program.execute(() => {
-    const grid = document.querySelector('table[role=grid]');
-    return grid && !document.querySelector('.loading-overlay') ? Number(grid.getAttribute('aria-rowcount')) - 1 : -1;
-  });
-}
-
-/** Clicks once no waiting overlay covers the window (a reload may still be finishing). */
-async function click(program, target) {
-  for (let attempt = 0; ; attempt++) {
-    await waitFor(() => program.execute(() => !document.querySelector('.loading-overlay')), {
-      timeoutMs: 60000,
-      what: 'the waiting overlay to go',
-    });
-    try {
-      return await program.click(target);
-    } catch (err) {
-      if (err?.code !== 'element click intercepted' || attempt >= 20) throw err;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-  }
-}
-
 async function choosePageSize(program, label, expectedRows) {
-  await click(program, 'button[aria-label^="表示件数を変更する"]');
+  // Opening the menu again does no harm when a click of the toggle was lost.
+  await program.clickAndWait('button[aria-label^="表示件数を変更する"]', (s) => s.menu.includes(label), {
+    what: 'the page size menu',
+    repeatable: true,
+    timeoutMs: 60000,
+  });
   const started = Date.now();
-  await click(program, { xpath: `//a[contains(@class,'dropdown-item') and normalize-space(.)='${label}']` });
-  await waitFor(async () => (await gridRows(program)) === expectedRows, { timeoutMs: 120000, what: `${label} shown` });
+  await program.clickAndWait(
+    { xpath: `//a[contains(@class,'dropdown-item') and normalize-space(.)='${label}']` },
+    (s) => s.rows === expectedRows && s.settled,
+    { what: `${label} shown`, timeoutMs: 120000 },
+  );
   return Date.now() - started;
 }
 
@@ -75,14 +60,8 @@ const harness = await Harness.start();
 const dir = await fixtureDir();
 try {
   const file = await writeCsv(dir, 'bench.csv', rows, 3);
-  const program = await harness.launch([file]);
-  await program.setWindowRect({ x: 0, y: 0, width: 1280, height: 800 });
-  await program.waitForPage();
-  await waitFor(() => program.execute(() => document.querySelector('[role=tab]')?.dataset.status === 'loaded'), {
-    timeoutMs: 300000,
-    what: 'the sheet to load',
-  });
-  await waitFor(async () => (await gridRows(program)) === 1000, { timeoutMs: 60000, what: 'the first page' });
+  const { program } = await harness.openAndSettle([file], { timeoutMs: 300000 });
+  await program.waitForScreen((s) => s.rows === 1000 && s.settled, 'the first page', 60000);
   // Start from a page of 100 rows so that choosing 1,000 loads a page like the others.
   await choosePageSize(program, '100 件', 100);
   console.log(`sheet of ${rows.toLocaleString('en')} rows x 5 columns, window 1280x800, ${frames} frames per run`);

@@ -7,11 +7,19 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libbrotli-dev
+  libsqlite3-dev nlohmann-json3-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev googletest
-  webkit2gtk-driver xvfb xauth
+  # Programs the tests and benchmarks start (listed again in `programs` below):
+  # the end-to-end tests run Xvfb, WebKitWebDriver and xdotool, and build their
+  # drag source with cc and pkg-config; the export and import benchmarks
+  # compare with the sqlite3 shell.
+  webkit2gtk-driver xvfb xauth xdotool sqlite3
 )
+
+# Every program a script, test or benchmark starts; checked once the packages
+# are in, so that a package that stops carrying one fails here and not in a test.
+programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool sqlite3)
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -48,4 +56,13 @@ fi
 # npm ci replaces node_modules; only when it is missing or older than the lock.
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
+fi
+
+missing_programs=()
+for p in "${programs[@]}"; do
+  command -v "$p" >/dev/null 2>&1 || missing_programs+=("$p")
+done
+if [ ${#missing_programs[@]} -gt 0 ]; then
+  echo "Still missing after installing the packages: ${missing_programs[*]}" >&2
+  exit 1
 fi

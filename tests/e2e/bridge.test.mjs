@@ -17,6 +17,7 @@ describe('command bridge and shell operations', () => {
 
   before(async () => {
     program = await harness.launch();
+    await program.waitForPage();
   });
   after(() => program?.end());
 
@@ -80,6 +81,7 @@ describe('command-line files', () => {
     const files = ['/tmp/a b.csv', '/tmp/データ.csv'];
     const program = await harness.launch(files);
     try {
+      await program.waitForPage();
       const answer = await program.pageFetch('/ipc/invoke_init', '{}');
       assert.equal(answer.status, 200);
       assert.deepEqual(JSON.parse(answer.body), files);

@@ -8,8 +8,6 @@ import { after, before, describe, it } from 'node:test';
 
 import { Harness, waitFor, xdotool } from './harness.mjs';
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 describe('file dialogs', () => {
   let harness;
   let program;
@@ -26,21 +24,38 @@ describe('file dialogs', () => {
     if (workDir) await rm(workDir, { recursive: true, force: true });
   });
 
-  // Starts the operation from the page, waits for the dialog titled `title`,
-  // types `keys` into it and resolves with the operation's answer.
+  // The dialog windows seen so far: the window of a dialog that just answered may still be on screen for a
+  // moment, and keys meant for the next dialog must not go to it.
+  const dialogsSeen = new Set();
+  const isOpen = async (dialog, title) =>
+    (await xdotool(harness.display, 'search', '--onlyvisible', '--name', `^${title}$`).catch(() => '')).split('\n').includes(dialog);
+
+  // Starts the operation from the page, waits for a new dialog titled `title`, gives it the keyboard, types
+  // `keys` into it and resolves with the operation's answer. The last key answers the dialog. GTK's file name
+  // entry may take a Return for its completion while it still reads the folder, so while the dialog stays
+  // open without answering, that key is pressed again: an open dialog takes it again without harm.
   async function withDialog(op, args, title, keys) {
     const answer = program.pageFetch('/shell/' + op, JSON.stringify(args));
+    const answered = answer.then(() => true);
     const dialog = await waitFor(
-      async () => (await xdotool(harness.display, 'search', '--onlyvisible', '--name', `^${title}$`)).trim() || undefined,
-      { what: `the dialog "${title}"` },
+      async () => {
+        const found = await xdotool(harness.display, 'search', '--onlyvisible', '--name', `^${title}$`);
+        return found.split('\n').find((id) => id && !dialogsSeen.has(id));
+      },
+      { what: `a new dialog "${title}"` },
     );
-    await sleep(300);  // let it settle before typing
+    dialogsSeen.add(dialog);
+    // --sync returns once the dialog has the keyboard focus; GTK then takes the keys in the order sent.
     await xdotool(harness.display, 'windowfocus', '--sync', dialog);
-    for (const [kind, text] of keys) {
+    for (const [kind, text] of keys.slice(0, -1)) await xdotool(harness.display, kind, text);
+    const [kind, text] = keys.at(-1);
+    for (let presses = 1; ; presses++) {
       await xdotool(harness.display, kind, text);
-      await sleep(150);
+      if (await Promise.race([answered, new Promise((resolve) => setTimeout(resolve, 1000, false))])) return answer;
+      if (!(await isOpen(dialog, title))) return answer;  // closing: its answer is on its way
+      if (presses === 5) throw new Error(`the dialog "${title}" did not answer ${text}, pressed ${presses} times`);
+      await xdotool(harness.display, 'windowfocus', '--sync', dialog);
     }
-    return answer;
   }
 
   const json = (answer) => [answer.status, JSON.parse(answer.body)];

@@ -2,26 +2,49 @@
 // "file-drop" event, never the drop itself, and no window leaves the program
 // origin to show a dropped file.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 
-import { Harness, waitFor } from './harness.mjs';
+import { Harness, requireTools, runTool, waitFor } from './harness.mjs';
 
-const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 // Built on the fly: it needs only the GTK headers the program needs too.
 async function buildDragSource(dir) {
-  const flags = (await run('pkg-config', ['--cflags', '--libs', 'gtk+-3.0'])).stdout.trim().split(/\s+/);
+  const flags = (await runTool('pkg-config', ['--cflags', '--libs', 'gtk+-3.0'])).trim().split(/\s+/);
   const output = path.join(dir, 'drag_source');
-  await run('cc', [path.join(here, 'helpers/drag_source.c'), '-o', output, ...flags]);
+  await runTool('cc', [path.join(here, 'helpers/drag_source.c'), '-o', output, ...flags]);
   return output;
+}
+
+/** Starts the drag source; `next(test, what)` waits for a line of its report after those already read. */
+function startDragSource(program, files, env) {
+  const source = spawn(program, files, { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  const lines = [];
+  let partial = '';
+  source.stdout.on('data', (chunk) => {
+    const parts = (partial + chunk).split('\n');
+    partial = parts.pop();
+    lines.push(...parts);
+  });
+  let read = 0;
+  const next = async (test, what) => {
+    // A time-out shows the lines written since the step before as the last value.
+    const unread = await waitFor(
+      () => {
+        if (source.exitCode !== null) throw new Error(`the drag source exited with ${source.exitCode}`);
+        return lines.slice(read);
+      },
+      { until: (written) => written.some(test), what },
+    );
+    read += unread.findIndex(test) + 1;
+    return unread.find(test);
+  };
+  return { next, kill: () => source.kill() };
 }
 
 describe('file drops', () => {
@@ -29,13 +52,11 @@ describe('file drops', () => {
   let program;
   let workDir;
   let dragSource;
-  let buildError;
 
   before(async () => {
+    await requireTools('cc', 'pkg-config', 'xdotool');
     workDir = await mkdtemp(path.join(tmpdir(), 'sheetlark-drop-'));
-    dragSource = await buildDragSource(workDir).catch((error) => {
-      buildError = error;
-    });
+    dragSource = await buildDragSource(workDir);
     harness = await Harness.start();
     program = await harness.launch();
     await program.waitForPage();
@@ -47,24 +68,21 @@ describe('file drops', () => {
 
   // Drags the files from the drag source (at 1000,100) onto (400,300), where
   // every window of the program lies: there is no window manager to move them.
+  // Each step waits for the drag source to report the one before.
   async function dropFiles(files) {
     const env = { ...process.env, DISPLAY: harness.display };
-    const source = spawn(dragSource, files, { env, stdio: 'ignore' });
-    const xdotool = (...args) => run('xdotool', args, { env });
+    const source = startDragSource(dragSource, files, env);
+    const xdotool = (...args) => runTool('xdotool', args.map(String), { env });
     try {
-      await waitFor(async () => (await xdotool('search', '--name', '^drag-source$')).stdout.trim() || undefined, {
-        what: 'the drag source window',
-      });
-      await sleep(300);
-      await xdotool('mousemove', '1100', '200');
-      await xdotool('mousedown', '1');
-      for (const [x, y] of [[1090, 210], [1050, 230], [900, 260], [700, 280], [450, 300], [400, 300]]) {
-        await sleep(100);
-        await xdotool('mousemove', String(x), String(y));
-      }
-      await sleep(200);
-      await xdotool('mouseup', '1');
-      await sleep(500);
+      await source.next((line) => line === 'ready', 'the drag source window');
+      await xdotool('mousemove', 1100, 200);
+      await xdotool('mousedown', 1);
+      await xdotool('mousemove', 1090, 210);
+      await source.next((line) => line === 'begin', 'the drag to begin');
+      for (const [x, y] of [[1050, 230], [900, 260], [700, 280], [450, 300], [400, 300]]) await xdotool('mousemove', x, y);
+      await source.next((line) => /^action [1-9]/.test(line), 'the window under the pointer to take the drag');
+      await xdotool('mouseup', 1);
+      await source.next((line) => line === 'end', 'the drag to end');
     } finally {
       source.kill();
     }
@@ -76,8 +94,7 @@ describe('file drops', () => {
     window.addEventListener('dragenter', () => window.__dragEnters++, true);`;
   const dropsSeen = 'return [window.__fileDrops, window.__domDrops, location.href, window.__dragEnters]';
 
-  it('reports the absolute paths to the main window only as file-drop', async (t) => {
-    if (!dragSource) return t.skip(`no drag source: ${buildError?.message ?? 'not built'}`);
+  it('reports the absolute paths to the main window only as file-drop', async () => {
     await program.execute(recordDrops);
     const files = [path.join(workDir, 'a b.csv'), path.join(workDir, 'データ.csv')];
     await dropFiles(files);
@@ -90,8 +107,7 @@ describe('file drops', () => {
     assert.equal(href, 'sheetlark://app/');
   });
 
-  it('keeps any other window on its page when a file is dropped on it', async (t) => {
-    if (!dragSource) return t.skip(`no drag source: ${buildError?.message ?? 'not built'}`);
+  it('keeps any other window on its page when a file is dropped on it', async () => {
     const mainHandle = await program.currentWindow();
     const window = { label: 'editor-sql', url: '/editor/sql', width: 800, height: 600, title: 'SQL' };
     assert.equal((await program.pageFetch('/shell/create_window', JSON.stringify(window))).status, 200);
@@ -107,6 +123,10 @@ describe('file drops', () => {
     await program.execute(recordDrops);
 
     await dropFiles([path.join(workDir, 'b.csv')]);
+    // The drag is over; a navigation to the dropped file the shell let through would stop the page's
+    // requests, so the answer of a later command shows the page was kept.
+    const later = await program.pageFetch('/ipc/invoke_init', '{}');
+    assert.equal(later.status, 400, 'the page lost a request after the drop');
     const [fileDrops, , href, dragEnters] = await program.execute(dropsSeen);
     assert.ok(dragEnters > 0, 'the drag never reached the second window');
     assert.deepEqual(fileDrops, []);

@@ -6,8 +6,34 @@
 // process id and exit status in a folder of the session's own: the driver
 // kills the process it started when a session ends, and the exit status of
 // the program itself is what the tests check.
+//
+// Writing a test on it:
+//
+//   const harness = await Harness.start();            // fails naming Xvfb or WebKitWebDriver if missing
+//   const { program } = await harness.openAndSettle([file]);   // window 1280 x 800, every sheet loaded, idle
+//   await program.clickAndWait(button('次のページを表示する'), (s) => s.range === '1,001-2,000件' && s.settled,
+//     { what: 'the second page' });
+//   const s = await program.waitForScreen((s) => s.tabs.length === 2, 'a second tab');
+//   await harness.stop();
+//
+// - `program.screen()` reads everything the tests look at in one round trip (see `readScreen`): tabs,
+//   notices, open dialogs and menus, the view's paging state, and `settled`: the page has started, no
+//   waiting overlay is up and the sheet view has no page load scheduled or running.
+// - Wait for states, never for time: `program.waitForScreen(predicate, what)` and `waitFor(probe, { what })`
+//   poll until the state holds, within a deadline, and when they time out they say what they waited for,
+//   the last state seen and the last error a probe threw.
+// - Act on a settled screen and check each action's effect: `program.clickAndWait(target, effect, options)`
+//   waits for `settled`, clicks, and waits for `effect(screen)`. The waiting overlay takes every click
+//   while it is up and WebDriver reports no error for a click it swallowed; with `repeatable: true` a click
+//   whose effect does not show is made again, for clicks that do no harm twice (a tab's close mark, choosing
+//   a tab). A click another element intercepts never happened, so it is always tried again.
+// - To show that something does not happen, wait for a positive sign that its moment has passed (the
+//   answer of a later command, a later load that came and went), not for a fixed time.
+// - Every program a test starts must be installed by scripts/install_deps.sh; `requireTools` and `runTool`
+//   fail with the missing program's name, and a test never turns into a skip because a tool is missing.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { constants } from 'node:fs';
 import { access, chmod, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -23,21 +49,95 @@ const browserName = 'Sheetlark';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Polls `probe` until it returns something other than undefined or false, or fails after `timeoutMs`. */
-export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 50, what = 'condition' } = {}) {
+/** A program the tests need is not installed. Waits give up on it at once instead of retrying. */
+export class MissingToolError extends Error {
+  constructor(tool) {
+    super(`${tool} is not installed: scripts/install_deps.sh installs every program the tests run`);
+    this.tool = tool;
+  }
+}
+
+async function isOnPath(tool) {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    if (!dir) continue;
+    try {
+      await access(path.join(dir, tool), constants.X_OK);
+      return true;
+    } catch {
+      // not in this folder
+    }
+  }
+  return false;
+}
+
+/** Fails with the first of `tools` that is not on the PATH. */
+export async function requireTools(...tools) {
+  for (const tool of tools) if (!(await isOnPath(tool))) throw new MissingToolError(tool);
+}
+
+/**
+ * Runs `tool` with `args` and resolves with its standard output; rejects with MissingToolError when it is not
+ * installed, and with its error output when it exits with another status than 0.
+ */
+export function runTool(tool, args, { env = process.env } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(tool, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (chunk) => (out += chunk));
+    child.stderr.on('data', (chunk) => (err += chunk));
+    child.on('error', (error) => reject(error.code === 'ENOENT' ? new MissingToolError(tool) : error));
+    child.on('close', (code, signal) => {
+      if (code === 0) resolve(out);
+      else reject(new Error(`${tool} ${args.join(' ')} exited with ${code ?? signal}${err ? ': ' + err.trim() : ''}`));
+    });
+  });
+}
+
+const describeValue = (value) => {
+  const text = JSON.stringify(value);
+  return text === undefined ? String(value) : text.length > 2000 ? text.slice(0, 2000) + '...' : text;
+};
+
+const isSomething = (value) => value !== undefined && value !== false;
+
+/**
+ * Polls `probe` until `until` holds for what it returns (by default: something other than undefined or
+ * false), and resolves with that. Fails after `timeoutMs`, also when a probe hangs, saying `what` it waited
+ * for, the last value and the last error.
+ */
+export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 50, what = 'condition', until = isSomething } = {}) {
   const deadline = Date.now() + timeoutMs;
   let lastError;
+  let lastValue;
+  let probes = 0;
   for (;;) {
+    const left = deadline - Date.now();
+    let timer;
     try {
-      const value = await probe();
-      if (value !== undefined && value !== false) return value;
+      probes++;
+      const value = await Promise.race([
+        probe(),
+        new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error(`a probe did not answer within the ${left} ms left`)), Math.max(left, 0));
+        }),
+      ]);
+      if (until(value)) return value;
+      lastValue = value;
     } catch (error) {
+      if (error instanceof MissingToolError) throw error;
       lastError = error;
+    } finally {
+      clearTimeout(timer);
     }
-    if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${what}` + (lastError ? `: ${lastError.message ?? lastError}` : ''));
+    if (Date.now() >= deadline) {
+      throw new Error(
+        `timed out after ${timeoutMs} ms (${probes} probes) waiting for ${what}` +
+          `; last value: ${describeValue(lastValue)}` +
+          (lastError ? `; last error: ${lastError.message ?? lastError}` : ''),
+      );
     }
-    await sleep(intervalMs);
+    await sleep(Math.min(intervalMs, Math.max(deadline - Date.now(), 0)));
   }
 }
 
@@ -72,21 +172,29 @@ async function stop(child) {
 
 /** An X server on a display number it picks itself (-displayfd). */
 async function startXvfb() {
+  await requireTools('Xvfb');
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   let text = '';
+  let timer;
   const display = await new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error('Xvfb named no display within 15 s')), 15000);
+    xvfb.on('error', reject);
     xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
     xvfb.stdio[3].on('data', (chunk) => {
       text += chunk;
       if (text.includes('\n')) resolve(':' + text.trim());
     });
-  });
+  }).catch(async (error) => {
+    await stop(xvfb);
+    throw error;
+  }).finally(() => clearTimeout(timer));
   return { xvfb, display };
 }
 
 async function startDriver(display) {
+  await requireTools('WebKitWebDriver');
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     // No D-Bus session under test: keep GTK's settings (the file chooser
@@ -114,13 +222,25 @@ export class WebDriverError extends Error {
   }
 }
 
+// Longer than any of the driver's own time-outs (30 s for scripts), so that only a driver or program that
+// hangs runs into it.
+const commandTimeoutMs = 120000;
+
 async function call(url, method, route, body) {
-  const response = await fetch(url + route, {
-    method,
-    headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const answer = await response.json();
+  let response;
+  let answer;
+  try {
+    response = await fetch(url + route, {
+      method,
+      headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(commandTimeoutMs),
+    });
+    answer = await response.json();
+  } catch (error) {
+    if (error?.name !== 'TimeoutError') throw error;
+    throw new Error(`${method} ${route}: WebKitWebDriver did not answer within ${commandTimeoutMs / 1000} s`);
+  }
   if (!response.ok) {
     const { error, message } = answer.value ?? {};
     throw new WebDriverError(`${method} ${route}: ${error}: ${message}`, error);
@@ -188,6 +308,55 @@ export class PageElement {
   }
 }
 
+/**
+ * What the main window shows, read in the page in one go (it runs there: it uses nothing from this module).
+ * The grid draws on a canvas; its cells are read from the hidden accessibility table the grid keeps beside it
+ * (ids glide-cell-<col>-<row>; data columns count from 1, the row headers are not in that table).
+ */
+export function readScreen() {
+  const text = (selector) => document.querySelector(selector)?.textContent ?? null;
+  const texts = (selector) => [...document.querySelectorAll(selector)].map((e) => e.textContent.trim());
+  const grid = document.querySelector('table[role=grid]');
+  const cell = (col, row) => document.getElementById(`glide-cell-${col}-${row}`)?.textContent ?? null;
+  const viewElement = document.querySelector('.sheet-view');
+  const view = viewElement && {
+    // A view that does not say counts as loading: it is never taken for settled.
+    pageLoading: viewElement.dataset.pageLoading !== 'false',
+    pageOffset: Number(viewElement.dataset.pageOffset),
+    pageRows: Number(viewElement.dataset.pageRows),
+    total: Number(viewElement.dataset.total),
+  };
+  const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
+  const overlay = document.querySelector('.loading-overlay') !== null;
+  return {
+    /** the page has drawn itself */
+    started,
+    /** the waiting overlay is up (it takes every click) */
+    overlay,
+    /** the sheet view's own account of its page, or null without a sheet on screen */
+    view,
+    /** started, no overlay, and no page load scheduled or running: a click lands where it is aimed */
+    settled: started && !overlay && !(view?.pageLoading ?? false),
+    tabs: [...document.querySelectorAll('[role=tab]')].map((t) => ({
+      name: t.getAttribute('aria-label'),
+      status: t.dataset.status,
+      active: t.getAttribute('aria-selected') === 'true',
+      label: t.textContent,
+      spinner: t.querySelector('.sheet-spinner') !== null,
+    })),
+    toasts: [...document.querySelectorAll('.toast')].map((t) => ({ status: t.dataset.status, text: t.textContent })),
+    /** titles of the dialogs shown */
+    dialogs: texts('.modal.show .modal-title'),
+    /** items of the open drop-down menu */
+    menu: texts('.dropdown-menu.show .dropdown-item'),
+    range: document.querySelector('[data-testid=range-text]')?.firstChild?.textContent ?? null,
+    total: text('[data-testid=total-text]'),
+    rows: grid ? Number(grid.getAttribute('aria-rowcount')) - 1 : null,
+    firstCell: cell(1, 0),
+    welcome: document.querySelector('.welcome-screen') !== null,
+  };
+}
+
 /** One run of the program under a WebDriver session. */
 export class ProgramSession {
   constructor(harness, id, stateDir) {
@@ -230,6 +399,51 @@ export class ProgramSession {
         ),
       { timeoutMs, what: 'the page to start' },
     );
+  }
+
+  /** What the main window shows (see `readScreen`). */
+  screen() {
+    return this.execute(readScreen);
+  }
+
+  /** Waits until `predicate(screen)` holds and resolves with that screen; a time-out shows the last one. */
+  waitForScreen(predicate, what, timeoutMs = 20000) {
+    return waitFor(() => this.screen(), { until: predicate, timeoutMs, what });
+  }
+
+  /** Waits until the page has started, no overlay is up and no page load is scheduled or running. */
+  waitForSettled(what = 'a settled screen', timeoutMs = 20000) {
+    return this.waitForScreen((s) => s.settled, what, timeoutMs);
+  }
+
+  /**
+   * Clicks `target` (CSS selector or `{ xpath }`) on a settled screen and waits until `effect(screen)` holds;
+   * resolves with that screen. With `repeatable`, a click whose effect has not shown after `retryAfterMs` is
+   * made again (only for clicks that do no harm twice); a click another element intercepted is always made
+   * again. Everything happens within `timeoutMs`.
+   */
+  async clickAndWait(target, effect, { what = 'the effect of a click', repeatable = false, timeoutMs = 20000, retryAfterMs = 3000 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    const left = () => Math.max(deadline - Date.now(), 1);
+    let clicks = 0;
+    // Bounded: each turn waits against the deadline, and those waits fail past it.
+    for (;;) {
+      const before = await this.waitForSettled(`a settled screen before the click for ${what}`, left());
+      if (clicks > 0 && effect(before)) return before;
+      try {
+        await this.click(target);
+        clicks++;
+      } catch (error) {
+        if (error?.code !== 'element click intercepted' || Date.now() >= deadline) throw error;
+        await sleep(100);
+        continue;
+      }
+      try {
+        return await this.waitForScreen(effect, `${what} (after click ${clicks})`, repeatable ? Math.min(retryAfterMs, left()) : left());
+      } catch (error) {
+        if (!repeatable || Date.now() >= deadline) throw error;
+      }
+    }
   }
 
   /** POSTs `body` to `route` from the page and gives back status, content type and body text. */
@@ -314,6 +528,28 @@ export class Harness {
     return harness;
   }
 
+  /** Starts the program with `files` on its command line in a window of `width` x `height`; waits for its page. */
+  async open(files = [], { width = 1280, height = 800 } = {}) {
+    const program = await this.launch(files);
+    await program.setWindowRect({ x: 0, y: 0, width, height });
+    await program.waitForPage();
+    return program;
+  }
+
+  /**
+   * Like `open`, then waits until every file has its tab, none of them is still loading, and the screen is
+   * settled; resolves with the program and that screen.
+   */
+  async openAndSettle(files, { width, height, timeoutMs = 60000 } = {}) {
+    const program = await this.open(files, { width, height });
+    const screen = await program.waitForScreen(
+      (s) => s.tabs.length === files.length && s.tabs.every((t) => t.status !== 'loading') && s.settled,
+      `${files.length} sheets loaded and a settled screen`,
+      timeoutMs,
+    );
+    return { program, screen };
+  }
+
   /** Starts the program with `files` as its command-line arguments. */
   async launch(files = []) {
     const stateDir = await mkdtemp(path.join(tmpdir(), 'sheetlark-e2e-'));
@@ -340,13 +576,9 @@ export class Harness {
   }
 }
 
-/** Runs xdotool on the harness's display; resolves with its output. */
-export async function xdotool(display, ...args) {
-  const child = spawn('xdotool', args, { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'pipe', 'ignore'] });
-  let out = '';
-  child.stdout.on('data', (chunk) => (out += chunk));
-  await once(child, 'exit');
-  return out;
+/** Runs xdotool on the harness's display; resolves with its output, rejects when it fails or finds nothing. */
+export function xdotool(display, ...args) {
+  return runTool('xdotool', args, { env: { ...process.env, DISPLAY: display } });
 }
 
 /** The titles of the visible windows on the harness's display. */

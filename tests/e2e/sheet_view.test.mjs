@@ -1,9 +1,6 @@
 // End-to-end tests of the sheet tabs and the sheet view in the real program (WebKitWebDriver under Xvfb):
 // files opened from the command line and by a drop, loading notices and growing totals, paging, closing
 // tabs, empty sheets and a failed load.
-//
-// The grid draws on a canvas; its cells are read from the hidden accessibility table the grid keeps beside
-// it (ids glide-cell-<col>-<row>; data columns count from 1, the row headers are not in that table).
 
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -23,110 +20,53 @@ after(async () => {
   await removeFixtureDir(dir);
 });
 
-/** The program with `files` on its command line, in a 1280 x 800 window, once its page has started. */
-async function openProgram(files) {
-  const program = await harness.launch(files);
-  await program.setWindowRect({ x: 0, y: 0, width: 1280, height: 800 });
-  await program.waitForPage();
-  return program;
-}
-
-/** Everything the tests look at, read in one round trip. */
-function screenState(program) {
-  return program.execute(() => {
-    const text = (sel) => document.querySelector(sel)?.textContent ?? null;
-    const grid = document.querySelector('table[role=grid]');
-    const cell = (col, row) => document.getElementById(`glide-cell-${col}-${row}`)?.textContent ?? null;
-    return {
-      tabs: [...document.querySelectorAll('[role=tab]')].map((t) => ({
-        name: t.getAttribute('aria-label'),
-        status: t.dataset.status,
-        active: t.getAttribute('aria-selected') === 'true',
-        label: t.textContent,
-        spinner: t.querySelector('.sheet-spinner') !== null,
-      })),
-      toasts: [...document.querySelectorAll('.toast')].map((t) => ({ status: t.dataset.status, text: t.textContent })),
-      range: document.querySelector('[data-testid=range-text]')?.firstChild?.textContent ?? null,
-      total: text('[data-testid=total-text]'),
-      rows: grid ? Number(grid.getAttribute('aria-rowcount')) - 1 : null,
-      firstCell: cell(1, 0),
-      welcome: document.body.textContent.includes('ファイルを開く'),
-      busy: document.querySelector('.loading-overlay') !== null,
-    };
-  });
-}
-
-async function waitForScreen(program, predicate, what, ms = 20000) {
-  let last;
-  try {
-    await waitFor(async () => predicate((last = await screenState(program))), { timeoutMs: ms, what });
-  } catch {
-    assert.fail(`timed out waiting for ${what}; screen: ${JSON.stringify(last)}`);
-  }
-  return last;
-}
-
 /** The selector of a button by its accessible name. */
 const button = (name) => `button[aria-label="${name}"]`;
 
 const isEnabled = async (program, target) => (await program.find(target)).isEnabled();
-
-/**
- * Clicks an element (CSS selector or `{ xpath }`) once no waiting overlay covers the window; a tooltip or a
- * dialog still fading out may catch the click, so it is tried again for a moment.
- */
-async function click(program, target) {
-  await waitForScreen(program, (s) => !s.busy, 'the waiting overlay to go');
-  for (let attempt = 0; ; attempt++) {
-    try {
-      return await program.click(target);
-    } catch (err) {
-      if (err?.code !== 'element click intercepted' || attempt >= 10) throw err;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-  }
-}
 
 describe('sheet view in the real program', () => {
   it('opens files from the command line and by a drop; totals grow while the first loads', async () => {
     const big = await writeCsv(dir, 'big.csv', 600000, 2);
     const mid = await writeCsv(dir, 'mid.csv', 2500);
     const small = await writeCsv(dir, 'small.csv', 50);
-    const program = await openProgram([big]);
+    const program = await harness.open([big]);
     try {
       await dropFiles(program, [mid, small]);
-      let s = await waitForScreen(program, (s) => s.tabs.length === 3, 'three tabs');
+      let s = await program.waitForScreen((s) => s.tabs.length === 3, 'three tabs');
       assert.equal(s.tabs[0].name, 'big.csv');
       assert.equal(s.tabs[0].active, true);
       assert.deepEqual(s.tabs.map((t) => t.name).sort(), ['big.csv', 'mid.csv', 'small.csv']);
 
       // While the big file loads: its spinner and notice, a total that grows, and its first page.
-      const totals = new Set();
-      let sawLoading = false;
-      for (;;) {
-        s = await screenState(program);
-        const bigTab = s.tabs[0];
-        if (bigTab.status !== 'loading') break;
-        sawLoading = true;
-        assert.equal(bigTab.spinner, true);
+      const whileLoading = [];
+      await program.waitForScreen(
+        (s) => {
+          if (s.tabs[0].status !== 'loading') return true;
+          whileLoading.push(s);
+          return false;
+        },
+        'big.csv to finish loading',
+        180000,
+      );
+      assert.ok(whileLoading.length > 0, 'the big file was still loading when its tab appeared');
+      for (const s of whileLoading) {
+        assert.equal(s.tabs[0].spinner, true);
         assert.ok(s.toasts.some((t) => t.status === 'loading' && t.text.includes('big.csv')));
-        if (s.total) totals.add(s.total);
-        await new Promise((r) => setTimeout(r, 200));
       }
-      assert.ok(sawLoading, 'the big file was still loading when its tab appeared');
-      const counts = [...totals].map((t) => Number(t.replace(/[^0-9]/g, '')));
-      assert.ok(counts.length >= 2, `the total grew while loading: ${[...totals].join(' / ')}`);
+      const totals = [...new Set(whileLoading.map((s) => s.total).filter(Boolean))];
+      const counts = totals.map((t) => Number(t.replace(/[^0-9]/g, '')));
+      assert.ok(counts.length >= 2, `the total grew while loading: ${totals.join(' / ')}`);
       assert.deepEqual([...counts].sort((a, b) => a - b), counts, 'totals only grow');
 
-      s = await waitForScreen(
-        program,
-        (s) => s.total === '全 600,000 件' && s.rows === 1000 && !s.busy,
+      s = await program.waitForScreen(
+        (s) => s.total === '全 600,000 件' && s.rows === 1000 && s.settled,
         'the complete first page',
       );
       assert.equal(s.range, '1-1,000件');
       assert.equal(s.firstCell, 'r1');
       assert.equal(s.tabs[0].spinner, false);
-      await waitForScreen(program, (s) => s.toasts.length === 0, 'every loading notice gone');
+      await program.waitForScreen((s) => s.toasts.length === 0, 'every loading notice gone');
     } finally {
       await program.end();
     }
@@ -134,9 +74,9 @@ describe('sheet view in the real program', () => {
 
   it('pages through 2,500 rows, 1,000 a page, and shows every row with 全て', async () => {
     const file = await writeCsv(dir, 'paging.csv', 2500);
-    const program = await openProgram([file]);
+    const { program } = await harness.openAndSettle([file]);
     try {
-      await waitForScreen(program, (s) => s.range === '1-1,000件' && s.rows === 1000 && s.tabs[0]?.status === 'loaded' && !s.busy, 'page 1');
+      await program.waitForScreen((s) => s.range === '1-1,000件' && s.rows === 1000 && s.settled, 'page 1');
       const steps = [
         ['次のページを表示する', '1,001-2,000件', 'r1001', 1000],
         ['次のページを表示する', '1,501-2,500件', 'r1501', 1000],
@@ -145,21 +85,28 @@ describe('sheet view in the real program', () => {
         ['最初のデータまで移動する', '1-1,000件', 'r1', 1000],
       ];
       for (const [name, range, first, rows] of steps) {
-        await click(program, button(name));
-        const s = await waitForScreen(
-          program,
-          (s) => s.range === range && s.firstCell === first && !s.busy,
-          `${name} -> ${range}`,
+        const s = await program.clickAndWait(
+          button(name),
+          (s) => s.range === range && s.firstCell === first && s.settled,
+          { what: `${name} -> ${range}` },
         );
         assert.equal(s.rows, rows);
       }
-      await click(program, button('最後のデータまで移動する'));
-      await waitForScreen(program, (s) => s.range === '1,501-2,500件' && !s.busy, 'last page');
+      await program.clickAndWait(button('最後のデータまで移動する'), (s) => s.range === '1,501-2,500件' && s.settled, {
+        what: 'the last page',
+      });
       assert.equal(await isEnabled(program, button('次のページを表示する')), false);
 
-      await click(program, 'button[aria-label^="表示件数を変更する"]');
-      await click(program, { xpath: "//a[contains(@class,'dropdown-item') and normalize-space(.)='全て']" });
-      const s = await waitForScreen(program, (s) => s.rows === 2500 && s.firstCell === 'r1' && !s.busy, 'every row');
+      // Opening the menu twice does no harm: a click whose effect did not show is made again.
+      await program.clickAndWait('button[aria-label^="表示件数を変更する"]', (s) => s.menu.includes('全て'), {
+        what: 'the page size menu',
+        repeatable: true,
+      });
+      const s = await program.clickAndWait(
+        { xpath: "//a[contains(@class,'dropdown-item') and normalize-space(.)='全て']" },
+        (s) => s.rows === 2500 && s.firstCell === 'r1' && s.settled,
+        { what: 'every row' },
+      );
       assert.equal(s.range, '1-2,500件');
       assert.equal(await isEnabled(program, button('前のページを表示する')), false);
       assert.equal(await isEnabled(program, button('次のページを表示する')), false);
@@ -170,24 +117,33 @@ describe('sheet view in the real program', () => {
 
   it('closes tabs (inactive, active, last) and creates an empty sheet', async () => {
     const files = await Promise.all(['one.csv', 'two.csv', 'three.csv'].map((name, i) => writeCsv(dir, name, 10 + i)));
-    const program = await openProgram(files);
+    const { program, screen } = await harness.openAndSettle(files);
     try {
-      await waitForScreen(program, (s) => s.tabs.length === 3 && s.tabs.every((t) => t.status === 'loaded'), 'three loaded tabs');
-      let s = await screenState(program);
-      const active = s.tabs.find((t) => t.active).name;
-      const inactive = s.tabs.find((t) => !t.active).name;
+      assert.ok(screen.tabs.every((t) => t.status === 'loaded'), JSON.stringify(screen.tabs));
+      const active = screen.tabs.find((t) => t.active).name;
+      const inactive = screen.tabs.find((t) => !t.active).name;
 
-      await click(program, button(`${inactive} を閉じる`));
-      s = await waitForScreen(program, (s) => s.tabs.length === 2, 'an inactive tab closed');
+      // Closing a tab twice does no harm, so a click the overlay took is made again.
+      let s = await program.clickAndWait(button(`${inactive} を閉じる`), (s) => s.tabs.length === 2, {
+        what: 'an inactive tab closed',
+        repeatable: true,
+      });
       assert.equal(s.tabs.find((t) => t.active).name, active);
+      assert.ok(!s.tabs.some((t) => t.name === inactive));
 
-      await click(program, button(`${active} を閉じる`));
-      s = await waitForScreen(program, (s) => s.tabs.length === 1, 'the active tab closed');
+      s = await program.clickAndWait(button(`${active} を閉じる`), (s) => s.tabs.length === 1 && s.settled, {
+        what: 'the active tab closed',
+        repeatable: true,
+      });
       assert.equal(s.tabs[0].active, true);
+      assert.notEqual(s.tabs[0].name, active);
       const remaining = s.tabs[0].name;
 
       // An empty sheet of 3 columns and 20 rows joins beside the active one.
-      await click(program, button('新しいシートを追加'));
+      await program.clickAndWait(button('新しいシートを追加'), (s) => s.dialogs.includes('新しいシートを作成'), {
+        what: 'the new-sheet dialog',
+        repeatable: true,
+      });
       const dialog = await program.find('.modal-dialog');
       const columns = await dialog.find('#new-sheet-columns');
       // A cleared field reads as 1 at once, so type behind the old value and then delete its first digit:
@@ -195,8 +151,15 @@ describe('sheet view in the real program', () => {
       await columns.type(Keys.END, '3', Keys.HOME, Keys.DELETE);
       const records = await dialog.find('#new-sheet-records');
       await records.type(Keys.END, '20', Keys.HOME, Keys.DELETE);
-      await (await dialog.find({ xpath: ".//button[normalize-space(.)='作成']" })).click();
-      s = await waitForScreen(program, (s) => s.tabs.length === 2, 'the new sheet');
+      await waitFor(
+        () => program.execute(() => ['columns', 'records'].map((f) => document.getElementById(`new-sheet-${f}`).value)),
+        { until: (values) => values[0] === '3' && Number(values[1]) === 20, what: 'the typed counts 3 and 20' },
+      );
+      s = await program.clickAndWait(
+        { xpath: "//div[contains(@class,'modal-dialog')]//button[normalize-space(.)='作成']" },
+        (s) => s.tabs.length === 2 && s.dialogs.length === 0,
+        { what: 'the new sheet' },
+      );
       assert.deepEqual(s.tabs[1], {
         name: '新しいシート (3列×20行)',
         status: 'loaded',
@@ -205,14 +168,23 @@ describe('sheet view in the real program', () => {
         spinner: false,
       });
       assert.equal(s.tabs[0].name, remaining);
-      await click(program, '[role=tab][aria-label="新しいシート (3列×20行)"]');
-      s = await waitForScreen(program, (s) => s.total === '全 20 件' && s.rows === 20 && !s.busy, 'the empty sheet on screen');
+      // The sheet is made on a worker after its tab appears: choosing the tab again does no harm.
+      s = await program.clickAndWait(
+        '[role=tab][aria-label="新しいシート (3列×20行)"]',
+        (s) => s.tabs[1].active && s.total === '全 20 件' && s.rows === 20 && s.settled,
+        { what: 'the empty sheet on screen', repeatable: true },
+      );
       assert.equal(s.range, '1-20件');
       assert.equal(s.firstCell, '');
 
-      await click(program, button(`${remaining} を閉じる`));
-      await click(program, button('新しいシート (3列×20行) を閉じる'));
-      await waitForScreen(program, (s) => s.tabs.length === 0 && s.welcome, 'the welcome screen');
+      await program.clickAndWait(button(`${remaining} を閉じる`), (s) => s.tabs.length === 1, {
+        what: `${remaining} closed`,
+        repeatable: true,
+      });
+      await program.clickAndWait(button('新しいシート (3列×20行) を閉じる'), (s) => s.tabs.length === 0 && s.welcome, {
+        what: 'the welcome screen',
+        repeatable: true,
+      });
     } finally {
       await program.end();
     }
@@ -228,11 +200,10 @@ describe('sheet view in the real program', () => {
     lines.push('after,1');
     await writeFile(wide, lines.join('\n') + '\n');
 
-    const program = await openProgram([wide]);
+    const program = await harness.open([wide]);
     try {
       await dropFiles(program, [folder]);
-      let s = await waitForScreen(
-        program,
+      let s = await program.waitForScreen(
         (s) => s.tabs.length === 2 && s.tabs.every((t) => t.status === 'error'),
         'both loads reported failed',
       );
@@ -243,14 +214,21 @@ describe('sheet view in the real program', () => {
       assert.ok(errors.some((t) => t.text.includes('too-wide.csv') && t.text.includes('列を追加できませんでした')));
 
       // The rows committed before the failure stay viewable.
-      s = await waitForScreen(program, (s) => s.firstCell === 'r1' && s.rows >= 10 && !s.busy, 'the rows loaded before the failure');
+      s = await program.waitForScreen((s) => s.firstCell === 'r1' && s.rows >= 10 && s.settled, 'the rows loaded before the failure');
       assert.equal(s.total, `全 ${s.rows} 件`);
 
-      // The failure notice stays until it is closed.
-      await new Promise((r) => setTimeout(r, 1500));
-      assert.equal((await screenState(program)).toasts.length, 2);
-      await click(program, '.toast[data-status=error] .btn-close');
-      await waitForScreen(program, (s) => s.toasts.length === 1, 'one notice closed');
+      // The failure notices stay until they are closed: a later file's load comes and goes, and they are
+      // still there.
+      const later = await writeCsv(dir, 'later.csv', 5);
+      await dropFiles(program, [later]);
+      s = await program.waitForScreen(
+        (s) => s.tabs.length === 3 && s.tabs[2].status === 'loaded' && !s.toasts.some((t) => t.status === 'loading') && s.settled,
+        'a later file loaded and its notice gone',
+      );
+      assert.deepEqual(s.toasts.map((t) => t.status), ['error', 'error']);
+      await program.clickAndWait('.toast[data-status=error] .btn-close', (s) => s.toasts.length === 1, {
+        what: 'one notice closed',
+      });
     } finally {
       await program.end();
     }

@@ -40,13 +40,10 @@ describe('main window', () => {
     await resizeTo(800, 600, [800, 600]);
   });
 
-  it('shows the welcome screen', async (t) => {
+  it('shows the welcome screen', async () => {
     const text = () => program.execute('return document.body.innerText');
     await waitFor(async () => (await text()).trim() !== '', { what: 'the page to draw' });
-    if ((await text()).startsWith('stand-in page')) {
-      t.skip('built with the stand-in page instead of the UI');
-      return;
-    }
+    assert.ok(!(await text()).startsWith('stand-in page'), 'built with the stand-in page: these tests need the real UI');
     await waitFor(async () => (await text()).includes('CSVファイルを簡単に操作できる「現実的CSVエディタ」ツール'), {
       what: 'the welcome screen',
     });
@@ -80,8 +77,13 @@ describe('main window', () => {
   });
 
   it('keeps the page on the program origin', async () => {
-    await program.execute("location.href = 'file:///etc/hostname'");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // A navigation the shell lets through stops the page's requests as the new document starts to load, so
+    // a command sent after the navigation gets its answer only when the navigation was refused.
+    const answer = await program.executeAsync(`const done = arguments[0];
+      location.href = 'file:///etc/hostname';
+      setTimeout(() => fetch('/ipc/invoke_init', { method: 'POST', body: '{}' })
+        .then((r) => done({ status: r.status, origin: location.origin }), (e) => done({ error: String(e) })));`);
+    assert.deepEqual(answer, { status: 400, origin: 'sheetlark://app' });
     assert.equal(await program.execute('return location.origin'), 'sheetlark://app');
   });
 });

@@ -14,6 +14,7 @@ describe('windows', () => {
   before(async () => {
     harness = await Harness.start();
     program = await harness.launch();
+    await program.waitForPage();
     mainHandle = await program.currentWindow();
   });
   after(() => harness?.stop());
@@ -64,7 +65,7 @@ describe('windows', () => {
     assert.equal(focus.status, 200);
   });
 
-  it('delivers an event from a worker to every window', async (t) => {
+  it('delivers an event from a worker to every window', async () => {
     const listen = `window.__emitOpen = [];
       window.addEventListener('emit-open', (e) => window.__emitOpen.push(e.detail));`;
     await inWindow(consoleHandle, () => program.execute(listen));
@@ -73,10 +74,6 @@ describe('windows', () => {
     // invoke_create_sheet answers the new table's name and sends emit-open
     // with it from its worker thread once the sheet is made.
     const answer = await program.pageFetch('/ipc/invoke_create_sheet', '{"column":1,"record":1}');
-    if (answer.status === 400 && /not available yet/.test(answer.body)) {
-      t.skip('invoke_create_sheet is not built yet, and nothing else sends an event');
-      return;
-    }
     assert.equal(answer.status, 200, answer.body);
     const table = JSON.parse(answer.body);
     for (const handle of [mainHandle, consoleHandle]) {
@@ -91,10 +88,12 @@ describe('windows', () => {
   it('keeps running while a window is open and exits with status 0 after the last', async () => {
     await program.switchToWindow(mainHandle);
     assert.deepEqual(await program.closeWindow(), [consoleHandle]);
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // The window that is left answering a command shows the program went on after the close.
+    await program.switchToWindow(consoleHandle);
+    const answer = await program.pageFetch('/ipc/invoke_init', '{}');
+    assert.equal(answer.status, 400, 'the window left did not answer');
     assert.ok(await program.isRunning(), 'the program ended with a window still open');
 
-    await program.switchToWindow(consoleHandle);
     await program.closeWindow().catch(() => {});  // the driver may already see the program gone
     assert.equal(await program.exitStatus(), 0);
   });

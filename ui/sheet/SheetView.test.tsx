@@ -11,6 +11,8 @@ const fake = vi.hoisted(() => ({
   rows: 0,
   columns: ['col_1', 'col_2'],
   infoFails: false,
+  /** while set, page answers wait here until a test hands them out */
+  heldSelects: null as null | Array<() => void>,
   calls: [] as Array<[string, Record<string, unknown>]>,
   firstHandlers: new Set<() => void>(),
   grid: null as null | { props: SheetGridProps },
@@ -28,12 +30,10 @@ vi.mock('../transport', () => ({
       const from = limit === 0 ? 0 : offset;
       const to = limit === 0 ? fake.rows : Math.min(fake.rows, offset + limit);
       const ids = Array.from({ length: Math.max(0, to - from) }, (_, i) => from + i + 1);
-      return Promise.resolve({
-        total: fake.rows,
-        data: ids.map((id) => columns.map((c) => `${c}:${id}`)),
-        ids,
-        ordinals: ids,
-      });
+      const answer = { total: fake.rows, data: ids.map((id) => columns.map((c) => `${c}:${id}`)), ids, ordinals: ids };
+      if (!fake.heldSelects) return Promise.resolve(answer);
+      const held = fake.heldSelects;
+      return new Promise((resolve) => held.push(() => resolve(answer)));
     }
     return Promise.reject('unknown command');
   },
@@ -75,6 +75,7 @@ beforeEach(() => {
   fake.rows = 0;
   fake.columns = ['col_1', 'col_2'];
   fake.infoFails = false;
+  fake.heldSelects = null;
   fake.calls = [];
   fake.firstHandlers.clear();
   fake.grid = null;
@@ -224,5 +225,69 @@ describe('column settings across views', () => {
     expect(fake.grid!.props.headers).toEqual(['B', 'C', 'A']);
     await act(async () => fireEvent.click(button('再度データを取得する')));
     expect(selects().at(-1)!.columns).toEqual(['col_2', 'col_3', 'col_1']);
+  });
+});
+
+describe('the state the view shows on its element', () => {
+  const view = () => document.querySelector<HTMLElement>('.sheet-view')!.dataset;
+  const state = () => {
+    const { pageLoading, pageOffset, pageRows, total } = view();
+    return { pageLoading, pageOffset, pageRows, total, overlay: document.querySelector('.loading-overlay') !== null };
+  };
+  const settled = (offset: number, rows: number, total: number) => ({
+    pageLoading: 'false',
+    pageOffset: String(offset),
+    pageRows: String(rows),
+    total: String(total),
+    overlay: false,
+  });
+
+  it('a page load is under way from the first render until the first page is on screen', async () => {
+    fake.rows = 1500;
+    show(entry('loading', 'Tfirst'));
+    // Before the column list, while the first page waits its short delay, and while it is on its way.
+    expect(state()).toMatchObject({ pageLoading: 'true', overlay: false });
+    fake.heldSelects = [];
+    await wait(0);
+    expect(state()).toMatchObject({ pageLoading: 'true', total: '1500', overlay: false });
+    await wait(100);
+    expect(fake.heldSelects).toHaveLength(1);
+    expect(state()).toMatchObject({ pageLoading: 'true', overlay: true });
+    await act(async () => fake.heldSelects!.shift()!());
+    expect(state()).toEqual(settled(0, 1000, 1500));
+  });
+
+  it('a replaced entry is loading from its first render; a failed column list settles at once', async () => {
+    fake.rows = 30;
+    const shown = show(entry('loading', 'Treplaced'));
+    await wait(100);
+    expect(state()).toEqual(settled(0, 30, 30));
+    shown.rerender(<SheetView entry={entry('loaded', 'Treplaced')} updateFiles={() => {}} updateStatus={() => {}} />);
+    expect(state().pageLoading).toBe('true');
+    await wait(100);
+    expect(state()).toEqual(settled(0, 30, 30));
+
+    cleanup();
+    fake.infoFails = true;
+    show(entry('loaded', 'Tbroken2'));
+    expect(state().pageLoading).toBe('true');
+    await wait(0);
+    expect(state()).toMatchObject({ pageLoading: 'false', pageRows: '0', overlay: false });
+  });
+
+  it('the overlay stays until the last of several page loads is back', async () => {
+    fake.rows = 2500;
+    show(entry('loaded', 'Toverlap'));
+    await wait(100);
+    expect(state()).toEqual(settled(0, 1000, 2500));
+    fake.heldSelects = [];
+    act(() => fireEvent.click(button('次のページを表示する')));
+    expect(state()).toMatchObject({ pageLoading: 'true', pageOffset: '0', overlay: true });
+    act(() => fake.firstHandlers.forEach((h) => h()));
+    expect(fake.heldSelects).toHaveLength(2);
+    await act(async () => fake.heldSelects!.shift()!());
+    expect(state()).toMatchObject({ pageLoading: 'true', pageOffset: '1000', overlay: true });
+    await act(async () => fake.heldSelects!.shift()!());
+    expect(state()).toEqual(settled(1000, 1000, 2500));
   });
 });

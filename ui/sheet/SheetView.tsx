@@ -4,6 +4,10 @@
 // While the sheet still loads, the column list and the total are asked for once a second, so the total grows
 // and new columns appear; emit-first (of any sheet) and the end of loading bring the rows. Every page load
 // creates the grid afresh and restores the scroll position and the selection of the one before.
+//
+// The root element says whether a page load is still to come or on its way (data-page-loading), and which
+// rows the grid holds (data-page-offset, data-page-rows, data-total): the overlay takes every click while a
+// page is on its way, so whoever drives the view from outside waits for data-page-loading="false" first.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -39,6 +43,8 @@ interface Page {
   data: string[][];
   ids: number[];
   ordinals: number[];
+  /** the offset it was asked for with */
+  offset: number;
   /** scroll position of the grid that this page replaces */
   scroll: ScrollOffsets | null;
 }
@@ -46,11 +52,15 @@ interface Page {
 export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const table = entry.table;
   const [columns, setColumnList] = useState<ColumnState[]>(() => columnCache.get(table) ?? []);
-  const [busy, setBusy] = useState(false);
+  // Page loads on their way to the core and back; the overlay is up while there is one.
+  const [pageLoadsRunning, setPageLoadsRunning] = useState(0);
+  // The entry whose first page (asked for once its column list has arrived) came or was given up on. Until it
+  // is the entry on screen, that page load is still to come: a new entry is loading from its first render on.
+  const [firstPageFor, setFirstPageFor] = useState<FileEntry | null>(null);
   const [pageSize, setPageSize] = useState(DEFAULT_PAGE_SIZE);
   const [offset, setOffset] = useState(0);
   const [total, setTotal] = useState(100);
-  const [page, setPage] = useState<Page>({ key: 0, data: [], ids: [], ordinals: [], scroll: null });
+  const [page, setPage] = useState<Page>({ key: 0, data: [], ids: [], ordinals: [], offset: 0, scroll: null });
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
 
   const grid = useRef<GridHandle>(null);
@@ -93,39 +103,44 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const loadPage = useCallback(async () => {
     const { columns: list, offset: from, pageSize: size } = latest.current;
     if (list.length === 0) return;
-    setBusy(true);
+    setPageLoadsRunning((n) => n + 1);
     const scroll = grid.current?.getScrollOffsets() ?? { top: 0, left: 0 };
     try {
       const result = await invoke('invoke_select', selectArgs(table, list, from, size));
       if (!alive.current) return;
-      setPage((old) => ({ key: old.key + 1, data: result.data, ids: result.ids, ordinals: result.ordinals, scroll }));
+      setPage((old) => ({
+        key: old.key + 1,
+        data: result.data,
+        ids: result.ids,
+        ordinals: result.ordinals,
+        offset: from,
+        scroll,
+      }));
     } catch {
       // The previous grid stays.
     } finally {
-      if (alive.current) setBusy(false);
+      if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
   }, [table]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
-  // ends the older one.
+  // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
   const refreshChain = useRef(0);
   const refreshColumnList = useCallback(
-    (chain: number, then?: () => void) => {
+    (chain: number): Promise<boolean> =>
       invoke('invoke_info', { table }).then(
         (info) => {
-          if (!alive.current || chain !== refreshChain.current) return;
+          if (!alive.current || chain !== refreshChain.current) return false;
           setColumns(refreshColumns(latest.current.columns, info.columns));
           setTotal(info.total);
           if (latest.current.entry.status === 'loading') {
-            later(() => chain === refreshChain.current && refreshColumnList(chain), COLUMN_REFRESH_INTERVAL_MS);
+            later(() => chain === refreshChain.current && void refreshColumnList(chain), COLUMN_REFRESH_INTERVAL_MS);
           }
-          then?.();
+          return true;
         },
-        () => {
-          // Nothing changes and the repetition stops.
-        },
-      );
-    },
+        // Nothing changes and the repetition stops.
+        () => false,
+      ),
     [table, setColumns, later],
   );
 
@@ -133,7 +148,14 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const shownWithCache = useRef(columns.length > 0);
   useEffect(() => {
     const chain = ++refreshChain.current;
-    refreshColumnList(chain, () => later(() => void loadPage(), FIRST_PAGE_DELAY_MS));
+    // A newer chain reports for its own entry.
+    const firstPageDone = () => {
+      if (alive.current && chain === refreshChain.current) setFirstPageFor(entry);
+    };
+    void refreshColumnList(chain).then((taken) => {
+      if (taken) later(() => void loadPage().finally(firstPageDone), FIRST_PAGE_DELAY_MS);
+      else firstPageDone();
+    });
     if (shownWithCache.current) {
       shownWithCache.current = false;
       void loadPage();
@@ -188,8 +210,16 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     [setColumns],
   );
 
+  const pageLoading = pageLoadsRunning > 0 || firstPageFor !== entry;
+
   return (
-    <div className="sheet-view">
+    <div
+      className="sheet-view"
+      data-page-loading={pageLoading}
+      data-page-offset={page.offset}
+      data-page-rows={page.data.length}
+      data-total={total}
+    >
       <SheetToolbar
         offset={offset}
         pageSize={pageSize}
@@ -222,7 +252,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
           onColumnResized={onColumnResized}
         />
       </div>
-      {busy && <LoadingOverlay />}
+      {pageLoadsRunning > 0 && <LoadingOverlay />}
     </div>
   );
 }
