@@ -48,6 +48,28 @@ TEST(CommandRunner, CommandsThatAnswerAtOnceDoNotWaitBehindTheDatabase) {
   EXPECT_EQ(queued.get().json, "\"no such table: Tnone\"");
 }
 
+// The stop command answers on the at-once queue while the console's
+// statement holds the connection, and the statement fails as interrupted.
+TEST(CommandRunner, TheStopCommandAnswersAtOnceAndStopsTheConsole) {
+  testing::CommandFixture fixture;
+  CommandRunner runner(fixture.context);
+  EXPECT_EQ(submit(runner, "invoke_interrupt_query", "").get().json, "false");
+  auto endless = submit(runner, "invoke_query_console", kEndlessQuery);
+  // Until the statement has started there is nothing to stop; each answer comes at once all the same.
+  std::string stopped = "false";
+  for (int i = 0; i < 1000 && stopped == "false"; ++i) {
+    auto answer = submit(runner, "invoke_interrupt_query", "{}");
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+    stopped = answer.get().json;
+    if (stopped == "false") std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(stopped, "true");
+  ASSERT_EQ(endless.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(endless.get().json, "\"interrupted\"");
+  // The connection is free again: the next console statement runs to its end.
+  EXPECT_EQ(submit(runner, "invoke_query_console", R"({"query":"SELECT 7"})").get().json, R"([["7"]])");
+}
+
 // An interrupt reaches only the user's SQL: with none running it does
 // nothing, so an import's batch or a page query is never stopped by it.
 TEST(CommandRunner, InterruptWithoutUserSqlDoesNothing) {
