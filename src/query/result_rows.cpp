@@ -28,7 +28,7 @@ Result<ResultRows> read_result_rows(sqlite3* db, sqlite3_stmt* stmt, bool with_n
 
   const int columns = sqlite3_column_count(stmt);
   std::uint64_t rows_left = bounds.rows.value_or(UINT64_MAX);
-  std::uint64_t bytes_left = bounds.text_bytes.value_or(UINT64_MAX);
+  std::uint64_t bytes_left = bounds.answer_bytes.value_or(UINT64_MAX);
   bool keeping = true;
   for (;;) {
     const int rc = sqlite3_step(stmt);
@@ -37,23 +37,24 @@ Result<ResultRows> read_result_rows(sqlite3* db, sqlite3_stmt* stmt, bool with_n
     ++out.total;
     if (!keeping) continue;
     std::uint64_t bound = 0;
-    if (bounds.text_bytes) {
-      for (int column = 0; column < columns; ++column) bound += column_text_size_bound(stmt, column);
+    if (bounds.answer_bytes) {
+      bound = kRowFrameBytes;
+      for (int column = 0; column < columns; ++column) bound += column_text_size_bound(stmt, column) + kCellFrameBytes;
     }
     if (rows_left == 0 || bound > bytes_left) {
       keeping = false;
       continue;
     }
     OrderedJson row = OrderedJson::array();
-    std::uint64_t bytes = 0;
+    std::uint64_t bytes = kRowFrameBytes;
     for (int column = 0; column < columns; ++column) {
       std::string text = column_text(stmt, column);
-      bytes += text.size();
+      bytes += text.size() + kCellFrameBytes;
       row.push_back(std::move(text));
     }
     out.rows.push_back(std::move(row));
     --rows_left;
-    bytes_left -= bounds.text_bytes ? bytes : 0;
+    if (bounds.answer_bytes) bytes_left -= bytes;
   }
   return out;
 }

@@ -16,9 +16,17 @@
 namespace sheetlark {
 
 struct ResultBounds {
-  std::optional<std::uint64_t> rows;        // rows kept at most; none keeps every row
-  std::optional<std::uint64_t> text_bytes;  // bytes of cell texts kept at most; none keeps every byte
+  std::optional<std::uint64_t> rows;  // rows kept at most; none keeps every row
+  // Bytes the rows kept may take at most, counted as their JSON text before
+  // escaping (each text, its quotes and comma, each row's brackets); none
+  // keeps every byte.
+  std::optional<std::uint64_t> answer_bytes;
 };
+
+// What one row adds to an answer's bytes: its cell texts of the given sizes
+// with quotes and commas, and its brackets.
+inline constexpr std::uint64_t kRowFrameBytes = 2;
+inline constexpr std::uint64_t kCellFrameBytes = 3;
 
 struct ResultRows {
   OrderedJson rows = OrderedJson::array();  // the names first when asked for, then the rows kept

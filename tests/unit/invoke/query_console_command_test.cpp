@@ -129,7 +129,7 @@ TEST_F(QueryConsole, LimitKeepsTheFirstRowsAndCountsThemAll) {
 
 // A value too big for a bounded answer (a zero blob of 400 MB would be 2 GB of
 // text) is counted, never converted, and no row after it is kept either.
-TEST_F(QueryConsole, AValueBeyondTheTextBudgetEndsTheRowsKept) {
+TEST_F(QueryConsole, AValueBeyondTheSizeBudgetEndsTheRowsKept) {
   const OrderedJson bounded = answer(
       R"({"query":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) )"
       R"(SELECT CASE i WHEN 2 THEN zeroblob(400000000) ELSE i END FROM n","limit":10})");

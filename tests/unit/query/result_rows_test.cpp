@@ -36,24 +36,24 @@ TEST(ResultRows, KeepsTheFirstRowsWithinTheBoundsAndCountsEveryRow) {
   const Case cases[] = {
       {{std::nullopt, std::nullopt}, 50}, {{0, std::nullopt}, 0},   {{7, std::nullopt}, 7},
       {{50, std::nullopt}, 50},           {{7, 1000000}, 7},        {{std::nullopt, 1000000}, 50},
-      {{std::nullopt, 0}, 0},             {{std::nullopt, 40}, {}}, {{std::nullopt, 300}, {}},
+      {{std::nullopt, 0}, 0},             {{std::nullopt, 60}, {}}, {{std::nullopt, 300}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "rows " << c.bounds.rows.value_or(999) << ", bytes "
-                                      << c.bounds.text_bytes.value_or(999999));
+                                      << c.bounds.answer_bytes.value_or(999999));
     const ResultRows out = read(db, kFiftyRows, c.bounds);
     EXPECT_EQ(out.total, 50u);
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < out.rows.size(); ++i) {
       ASSERT_EQ(out.rows[i], OrderedJson::array({"row-" + std::to_string(i + 1)}));
-      bytes += out.rows[i][0].get<std::string>().size();
+      bytes += kRowFrameBytes + kCellFrameBytes + out.rows[i][0].get<std::string>().size();
     }
     if (c.kept) {
       EXPECT_EQ(out.rows.size(), *c.kept);
     } else {
       EXPECT_GT(out.rows.size(), 0u);
       EXPECT_LT(out.rows.size(), 50u);
-      EXPECT_LE(bytes, *c.bounds.text_bytes);
+      EXPECT_LE(bytes, *c.bounds.answer_bytes);
     }
   }
 }
