@@ -10,7 +10,11 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev googletest
-  webkit2gtk-driver xvfb xauth
+  webkit2gtk-driver xvfb xauth xdotool xclip
+  # The Debian package: icons drawn from the SVG, and the tools its test
+  # checks the package with and starts it through.
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
+  xdg-utils shared-mime-info libgtk-3-bin
 )
 
 sudo_if_needed() {
