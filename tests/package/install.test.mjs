@@ -146,7 +146,8 @@ describe('Debian package', () => {
     process.on('SIGINT', onSignal);
     process.on('SIGTERM', onSignal);
     installed = true;
-    await admin(aptGet('install', deb));
+    // Without the recommended Japanese font, which would stay behind after the purge.
+    await admin(aptGet('install', '--no-install-recommends', deb));
     const listed = (await run('dpkg-query', ['-L', packageName])).stdout.split('\n').filter(Boolean);
     for (const file of listed) if (!(await stat(file)).isDirectory()) installedFiles.push(file);
   });
