@@ -299,7 +299,8 @@ describe('Debian package', () => {
 
       const clipboard = async () => (await run('xclip', ['-o', '-selection', 'clipboard'], { env, timeoutMs: 5000 })).stdout;
       // Selecting and copying again is harmless, so each try does both; a try whose keys or click reached
-      // the window before it was ready simply shows the old clipboard.
+      // the window before it was ready simply shows the old clipboard. Tries are further apart than a
+      // double click, which would open a cell's editor.
       const copyUntil = (what, act, settled) =>
         waitFor(
           async () => {
@@ -308,7 +309,7 @@ describe('Debian package', () => {
             if (!settled(text)) throw new Error(`the clipboard holds ${JSON.stringify(text)}`);
             return true;
           },
-          { what, timeoutMs: 30000, intervalMs: 250 },
+          { what, timeoutMs: 30000, intervalMs: 500 },
         ).catch(async (error) => assert.fail(error.message + (await programLog())));
 
       // Before the sheet view is up the welcome screen could be under the pointer, so no click yet.
