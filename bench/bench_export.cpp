@@ -22,7 +22,7 @@
 
 #include "core/db_manager.h"
 #include "export/export_worker.h"
-#include "core/sheet_table.h"
+#include "core/sheet_layout.h"
 
 using namespace sheetlark;
 namespace fs = std::filesystem;
@@ -38,11 +38,9 @@ void die(const std::string& what) {
 }
 
 std::shared_ptr<SharedConnection> open_shared(const std::string& path) {
-  OpenResult opened = open_database(path);
-  if (!opened.db) die(opened.error);
-  auto shared = std::make_shared<SharedConnection>();
-  shared->db = std::move(opened.db);
-  return shared;
+  Result<SqliteDb> opened = open_database(path);
+  if (!opened) die(opened.error());
+  return std::make_shared<SharedConnection>(std::move(*opened));
 }
 
 void generate(const std::string& path, long rows) {
@@ -51,11 +49,14 @@ void generate(const std::string& path, long rows) {
   fs::remove(path + "-shm");
   DbManager manager{open_shared(path)};
   if (Status s = create_sheet_table(manager, kTable); !s) die(s.error());
-  ConnectionGuard guard(*manager.connection);
-  sqlite3* db = guard.db();
-  for (int n = 1; n <= kColumns; ++n) (void)add_column(db, kTable, text_column(n), "TEXT");
-  for (int n = 1; n <= kColumns; ++n) (void)add_column(db, kTable, real_column(n), "REAL");
-  for (int n = 1; n <= kColumns; ++n) (void)add_column(db, kTable, date_column(n), "INTEGER");
+  ConnectionLock lock(*manager.connection);
+  sqlite3* db = lock.db();
+  const std::uint32_t widths[] = {kColumns};
+  for (const SheetColumn& column : import_columns(widths)) {
+    for (const std::string& sql : add_column_statements(kTable, column)) {
+      if (Status s = exec(db, sql); !s) die(s.error());
+    }
+  }
   // A mix of plain values, values that need quoting, empty texts and
   // multi-byte text, about 130 bytes per CSV line.
   const std::string insert =
@@ -67,8 +68,8 @@ void generate(const std::string& path, long rows) {
       "CASE x % 10 WHEN 0 THEN 'with, comma' WHEN 1 THEN 'say \"hi\"' ELSE 'plain text ' || (x % 1000) END, "
       "'\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86' || (x % 100), hex(x), CASE x % 2 WHEN 0 THEN '' ELSE 'odd' END, "
       "'lorem ipsum dolor sit amet', CAST(x * x AS TEXT) FROM c";
-  if (std::string e = exec_script(db, insert); !e.empty()) die(e);
-  if (std::string e = exec_script(db, "PRAGMA wal_checkpoint(TRUNCATE)"); !e.empty()) die(e);
+  if (Status s = exec(db, insert); !s) die(s.error());
+  if (Status s = exec(db, "PRAGMA wal_checkpoint(TRUNCATE)"); !s) die(s.error());
 }
 
 ExportOptions options_for(const std::string& out, bool quote_all, const std::string& encoding) {

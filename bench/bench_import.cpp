@@ -71,9 +71,11 @@ class MemorySampler {
 // lock), to show what keeping them up to date costs. Measurement only.
 class NullSink : public EventSink {
  public:
-  explicit NullSink(sqlite3* db = nullptr) : db_(db) {}
+  explicit NullSink(const SharedConnection* shared = nullptr) : shared_(shared) {}
   void emit(const std::string& name, const OrderedJson& payload) override {
-    if (name == "emit-first" && db_ != nullptr && std::getenv("BENCH_DROP_SHADOW_INDEXES")) {
+    const ConnectionLock* holding = shared_ != nullptr ? ConnectionLock::held_here(*shared_) : nullptr;
+    if (name == "emit-first" && holding != nullptr && std::getenv("BENCH_DROP_SHADOW_INDEXES")) {
+      sqlite3* db_ = holding->db();
       std::string drops;
       sqlite3_stmt* stmt = nullptr;
       sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_%'", -1, &stmt, nullptr);
@@ -81,7 +83,7 @@ class NullSink : public EventSink {
         drops += "DROP INDEX \"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "\";";
       }
       sqlite3_finalize(stmt);
-      exec_script(db_, drops);
+      (void)exec(db_, drops);
     }
     if (name == "emit-error") std::fprintf(stderr, "import failed: %s\n", payload.dump().c_str());
     if (name == "emit-open" || name == "emit-error") done = true;
@@ -89,8 +91,14 @@ class NullSink : public EventSink {
   std::atomic<bool> done{false};
 
  private:
-  sqlite3* db_;
+  const SharedConnection* shared_;
 };
+
+void run_sql(DbManager& db, const std::string& sql) {
+  if (Status s = with_connection(*db.connection, kPoisonedLockText, [&](sqlite3* c) { return exec(c, sql); }); !s) {
+    std::fprintf(stderr, "%s\n", s.error().c_str());
+  }
+}
 
 std::string mixed_cell(std::mt19937& rng, int column, long row) {
   static const char* words[] = {"東京都", "大阪府", "株式会社サンプル", "apple", "banana", "データ", "テスト",
@@ -165,7 +173,7 @@ Measured reading_only(const fs::path& file) {
 Measured our_import(const fs::path& file, const fs::path& database) {
   Result<DbManager> db = create_db_manager();
   if (const char* page = std::getenv("BENCH_PAGE_SIZE")) {
-    exec_script(db->connection->db.get(), std::string("PRAGMA page_size = ") + page);
+    run_sql(*db, std::string("PRAGMA page_size = ") + page);
   }
   if (!database.empty()) {
     fs::remove(database);
@@ -173,14 +181,14 @@ Measured our_import(const fs::path& file, const fs::path& database) {
     fs::remove(database.string() + "-shm");
     if (Status s = switch_to_file(*db, database.string()); !s) std::fprintf(stderr, "%s\n", s.error().c_str());
     if (const char* pages = std::getenv("BENCH_WAL_CHECKPOINT")) {
-      exec_script(db->connection->db.get(), std::string("PRAGMA wal_autocheckpoint = ") + pages);
+      run_sql(*db, std::string("PRAGMA wal_autocheckpoint = ") + pages);
     }
     if (const char* cache = std::getenv("BENCH_CACHE_KIB")) {
-      exec_script(db->connection->db.get(), std::string("PRAGMA cache_size = -") + cache);
+      run_sql(*db, std::string("PRAGMA cache_size = -") + cache);
     }
   }
-  if (std::getenv("BENCH_JOURNAL_OFF")) exec_script(db->connection->db.get(), "PRAGMA journal_mode = OFF");
-  auto sink = std::make_shared<NullSink>(db->connection->db.get());
+  if (std::getenv("BENCH_JOURNAL_OFF")) run_sql(*db, "PRAGMA journal_mode = OFF");
+  auto sink = std::make_shared<NullSink>(db->connection.get());
   malloc_trim(0);  // so the peak below is not the previous run's freed heap
   MemorySampler memory;
   const auto start = Clock::now();

@@ -14,8 +14,9 @@
 
 #include "core/db_manager.h"
 #include "invoke/handlers.h"
-#include "core/sheet_table.h"
+#include "core/sheet_layout.h"
 #include "core/sql_text.h"
+#include "support/plain_select.h"
 
 using namespace sheetlark;
 
@@ -36,11 +37,13 @@ void must(const Status& status, const char* what) {
 // forms an import computes for such texts, then the shadow indexes.
 void build_sheet(DbManager& manager) {
   must(create_sheet_table(manager, kTable), "create table");
-  ConnectionGuard guard(*manager.connection);
-  sqlite3* db = guard.db();
-  for (std::uint32_t n = 1; n <= kColumns; ++n) must(add_column(db, kTable, text_column(n), "TEXT"), "add");
-  for (std::uint32_t n = 1; n <= kColumns; ++n) must(add_column(db, kTable, real_column(n), "REAL"), "add");
-  for (std::uint32_t n = 1; n <= kColumns; ++n) must(add_column(db, kTable, date_column(n), "INTEGER"), "add");
+  ConnectionLock lock(*manager.connection);
+  sqlite3* db = lock.db();
+  const std::uint32_t widths[] = {kColumns};
+  std::vector<SheetColumn> layout = import_columns(widths);
+  for (SheetColumn& column : layout) column.indexed = false;  // built after the rows, quicker
+  must(exec(db, "DROP TABLE " + quote_identifier(kTable)), "drop");
+  for (const std::string& sql : create_table_statements(kTable, layout)) must(exec(db, sql), "create");
   std::string names = "ordinal", values = "i", draws = "i";
   for (std::uint32_t n = 1; n <= kColumns; ++n) {
     std::string r = "r";  // (built in two steps: GCC 12 warns falsely on "r" + string)
@@ -55,70 +58,16 @@ void build_sheet(DbManager& manager) {
                   " * 3000) / 86400 * 86400";
     }
   }
-  must(execute(db, "BEGIN"), "begin");
-  must(execute(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+  must(exec(db, "BEGIN"), "begin");
+  must(exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                        std::to_string(kRows) + ") INSERT INTO " + quote_identifier(kTable) + " (" + names +
                        ") SELECT " + values + " FROM (SELECT " + draws + " FROM n)"),
        "fill");
-  must(execute(db, "COMMIT"), "commit");
+  must(exec(db, "COMMIT"), "commit");
   for (std::uint32_t n = 1; n <= kColumns; ++n) {
-    must(create_shadow_index(db, kTable, real_column(n)), "index");
-    must(create_shadow_index(db, kTable, date_column(n)), "index");
+    must(exec(db, shadow_index_statement(kTable, real_column(n))), "index");
+    must(exec(db, shadow_index_statement(kTable, date_column(n))), "index");
   }
-}
-
-std::string join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? ", " : "") + parts[i];
-  return out;
-}
-
-// The plain method: the three statements as written, values pasted in.
-OrderedJson plain_select(DbManager& manager, const SelectArgs& args) {
-  ConnectionGuard guard(*manager.connection);
-  sqlite3* db = guard.db();
-  const std::string table = quote_identifier(args.table);
-  std::string error;
-  Statement count = prepare(db, "SELECT COUNT(*) FROM " + table + " WHERE deleted_at IS NULL;", error);
-  sqlite3_step(count.get());
-  OrderedJson result = OrderedJson::object();
-  result["total"] = sqlite3_column_int64(count.get(), 0);
-
-  std::vector<std::string> columns, terms, keys;
-  for (const std::string& column : args.columns) columns.push_back(quote_identifier(column));
-  for (const Filter& f : args.filters) terms.push_back(quote_identifier(f.column) + " " + f.op + " " + f.value);
-  for (const auto& [key, direction] : args.order) keys.push_back(quote_identifier(key) + " " + direction);
-  std::string sql = "SELECT id, ordinal, " + join(columns) + " FROM " + table + " WHERE ";
-  for (const std::string& term : terms) sql += term + " AND ";
-  sql += "deleted_at IS NULL ORDER BY " + (keys.empty() ? std::string("ordinal") : join(keys));
-  if (args.limit != 0) sql += " LIMIT " + std::to_string(args.limit) + " OFFSET " + std::to_string(args.offset);
-  Statement page = prepare(db, sql, error);
-  OrderedJson data = OrderedJson::array(), ids = OrderedJson::array(), ordinals = OrderedJson::array();
-  while (sqlite3_step(page.get()) == SQLITE_ROW) {
-    ids.push_back(sqlite3_column_int64(page.get(), 0));
-    OrderedJson row = OrderedJson::array();
-    for (std::size_t i = 0; i < args.columns.size(); ++i) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(page.get(), static_cast<int>(i + 2)));
-      row.push_back(text == nullptr ? "" : text);
-    }
-    data.push_back(std::move(row));
-  }
-  Statement numbers = prepare(db,
-                              "SELECT id, ROW_NUMBER() OVER (ORDER BY ordinal ASC, id ASC) AS ordinal_id FROM " +
-                                  table + " WHERE deleted_at IS NULL",
-                              error);
-  std::unordered_map<std::int64_t, double> wanted;
-  for (const auto& id : ids) wanted.emplace(id.get<std::int64_t>(), 0.0);
-  while (sqlite3_step(numbers.get()) == SQLITE_ROW) {
-    if (auto it = wanted.find(sqlite3_column_int64(numbers.get(), 0)); it != wanted.end()) {
-      it->second = sqlite3_column_double(numbers.get(), 1);
-    }
-  }
-  for (const auto& id : ids) ordinals.push_back(wanted.at(id.get<std::int64_t>()));
-  result["data"] = std::move(data);
-  result["ids"] = std::move(ids);
-  result["ordinals"] = std::move(ordinals);
-  return result;
 }
 
 template <class F>
@@ -136,13 +85,13 @@ struct Case {
 void run_cases(DbManager& manager, const CommandContext& context, const std::vector<Case>& cases) {
   std::printf("%-44s %12s %12s  %s\n", "page of 1,000 rows", "invoke (ms)", "plain (ms)", "same answer");
   for (const Case& c : cases) {
-    Result<OrderedJson> fast = Error{""};
+    Result<OrderedJson> fast = Error(ErrorKind::internal, "not run");
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) times.push_back(milliseconds([&] { fast = invoke_select(context, c.args); }));
     std::sort(times.begin(), times.end());
-    OrderedJson plain;
-    const double plain_ms = milliseconds([&] { plain = plain_select(manager, c.args); });
-    const bool same = fast.ok() && fast.value() == plain;
+    Result<OrderedJson> plain = Error(ErrorKind::internal, "not run");
+    const double plain_ms = milliseconds([&] { plain = testing::plain_select(manager, c.args); });
+    const bool same = fast.ok() && plain.ok() && fast.value() == plain.value();
     std::printf("%-44s %12.1f %12.1f  %s\n", c.name, times[times.size() / 2], plain_ms,
                 fast.ok() ? (same ? "yes" : "NO") : fast.error().c_str());
     std::fflush(stdout);
@@ -155,7 +104,8 @@ int main() {
   Result<DbManager> created = create_db_manager();
   if (!created) return 1;
   DbManager& manager = created.value();
-  const CommandContext context{manager, nullptr, {}};
+  Workers workers;
+  const CommandContext context{manager, nullptr, workers, {}};
   const double build_ms = milliseconds([&] { build_sheet(manager); });
   std::printf("built %d rows x %u columns in %.1f s (invoke: median of 5 runs; plain: one run)\n\n", kRows, kColumns,
               build_ms / 1000);
@@ -177,11 +127,12 @@ int main() {
   std::printf("No deleted rows:\n");
   run_cases(manager, context, cases);
 
-  {
-    ConnectionGuard guard(*manager.connection);
-    must(execute(guard.db(), "UPDATE " + quote_identifier(kTable) + " SET deleted_at = 1700000000 WHERE id % 100 = 7"),
-         "delete");
-  }
+  must(with_connection(*manager.connection, kPoisonedLockText,
+                       [&](sqlite3* db) {
+                         return exec(db, "UPDATE " + quote_identifier(kTable) +
+                                             " SET deleted_at = 1700000000 WHERE id % 100 = 7");
+                       }),
+       "delete");
   std::printf("\nWith 10,000 rows deleted (1 in 100):\n");
   run_cases(manager, context, {cases[0], cases[1], cases[2], cases[3]});
   return 0;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/db_manager.h"
-#include "invoke/commands.h"
+#include "core/workers.h"
+#include "invoke/command_runner.h"
 #include "shell/shell.h"
 
 namespace {
@@ -71,13 +72,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CommandContext context{db.value(), shell.value()->event_sink(), std::move(files)};
-  shell.value()->set_command_handler(
-      [&context](std::string_view name, std::string_view body) { return run_command(name, body, context); });
+  Workers workers;
+  CommandContext context{db.value(), shell.value()->event_sink(), workers, std::move(files)};
+  CommandRunner commands(context);
+  shell.value()->set_command_handler([&commands](std::string name, std::string body, CommandReply reply) {
+    commands.submit(std::move(name), std::move(body), std::move(reply));
+  });
   const int status = shell.value()->run();
-  // Nothing is torn down at the end: workers may still be running against the
-  // database, and an in-memory database is meant to vanish with the process
-  // (a database file holds everything committed).
+  // Workers end in order: each is asked to stop (an import stops at its next
+  // batch; an export finishes its file) and is joined. The database itself is
+  // not torn down: an in-memory one is meant to vanish with the process, and a
+  // database file holds everything committed.
+  interrupt_user_sql(*db->connection);  // a console statement left running
+  commands.stop();
+  workers.stop_all();
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -21,7 +21,7 @@ describe('invoke', () => {
     await expect(invoke('invoke_to_memory_base')).resolves.toBeNull();
     expect(fetchMock).toHaveBeenCalledWith('/ipc/invoke_to_memory_base', { method: 'POST', body: '{}' });
     answer(200, '');
-    await expect(invoke('invoke_update', { table: 'T', sqls: [] })).resolves.toBeNull();
+    await expect(invoke('invoke_update', { table: 'T', list: [] })).resolves.toBeNull();
   });
 
   it.each([
@@ -68,7 +68,7 @@ describe('shell operations', () => {
 describe('events', () => {
   it('listen delivers the detail of window events of that name until unsubscribed', () => {
     const got: string[] = [];
-    const stop = listen<string>('emit-open', (table) => got.push(table));
+    const stop = listen('emit-open', (table) => got.push(table));
     window.dispatchEvent(new CustomEvent('emit-open', { detail: 'T1' }));
     window.dispatchEvent(new CustomEvent('emit-first', { detail: 'T2' }));
     stop();

@@ -52,21 +52,106 @@ async function post<T>(url: string, args: object): Promise<T> {
   }
 }
 
-/** Calls a core command with its arguments keyed by parameter name; resolves with the command's JSON result. */
-export function invoke<T>(command: string, args?: object): Promise<T> {
-  return post<T>('/ipc/' + command, args ?? {});
+// ---- The wire contract: every command with its arguments and result, every event with its payload. The
+// core declares the same in its command table (src/invoke/commands.cpp) and src/core/events.h; the contract
+// test (tests/wire-contract) sends what the UI builds to the real core.
+
+/** A filter of a page request: the core compares `column` with the SQL string literal `value`. */
+export interface Filter {
+  column: string;
+  /** one of =, <>, LIKE, <, > */
+  operator: string;
+  /** an SQL string literal: text in single quotes, every quote inside doubled */
+  value: string;
 }
 
-/** Subscribes to a core event (emit-open, emit-first, emit-finish, emit-error); returns the unsubscribe. */
-export function listen<T>(name: string, handler: (payload: T) => void): () => void {
-  const listener = (event: Event) => handler((event as CustomEvent<T>).detail);
+export interface SelectArgs {
+  table: string;
+  columns: string[];
+  offset: number;
+  limit: number;
+  order: Record<string, string>;
+  filters: Filter[];
+}
+
+export interface SheetInfoResult {
+  total: number;
+  columns: string[];
+}
+
+export interface SheetSelectResult {
+  total: number;
+  data: string[][];
+  ids: number[];
+  ordinals: number[];
+}
+
+export interface ExportArgs {
+  filename: string;
+  table: string;
+  columns: string[];
+  limit: number;
+  offset: number;
+  encoding?: string;
+  lineEnding?: string;
+  quoteAll?: boolean;
+  bom?: boolean;
+  all?: boolean;
+  escapeNewline?: boolean;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface Commands {
+  invoke_init: { args: NoArgs; result: string[] };
+  invoke_open: { args: { file: string }; result: string };
+  invoke_create_sheet: { args: { column: number; record: number }; result: string };
+  invoke_info: { args: { table: string }; result: SheetInfoResult };
+  invoke_select: { args: SelectArgs; result: SheetSelectResult };
+  invoke_update: { args: { table: string; list: string[] }; result: null };
+  invoke_remove: { args: { table: string }; result: null };
+  invoke_export: { args: ExportArgs; result: null };
+  invoke_to_file_base: { args: { file: string }; result: null };
+  invoke_to_memory_base: { args: NoArgs; result: null };
+  invoke_table_name_change: { args: { old: string; new: string }; result: null };
+  invoke_query_console: { args: { query: string }; result: string[][] };
+}
+
+export type CommandName = keyof Commands;
+
+/** An import or a new sheet failed (`table`), or an export did (`file`). */
+export type ErrorEventPayload = { table: string; message: string } | { file: string; message: string };
+
+export interface Events {
+  /** a sheet is complete in the database: its table name */
+  'emit-open': string;
+  /** an import committed its first batch */
+  'emit-first': null;
+  /** an export file is complete */
+  'emit-finish': null;
+  'emit-error': ErrorEventPayload;
+  /** files dropped on the main window, absolute paths in the order given */
+  'file-drop': string[];
+}
+
+/** Calls a core command with its arguments keyed by parameter name; resolves with the command's JSON result. */
+export function invoke<C extends CommandName>(
+  command: C,
+  ...args: Commands[C]['args'] extends NoArgs ? [] : [Commands[C]['args']]
+): Promise<Commands[C]['result']> {
+  return post<Commands[C]['result']>('/ipc/' + command, args[0] ?? {});
+}
+
+/** Subscribes to a core event; returns the unsubscribe. */
+export function listen<E extends keyof Events>(name: E, handler: (payload: Events[E]) => void): () => void {
+  const listener = (event: Event) => handler((event as CustomEvent<Events[E]>).detail);
   window.addEventListener(name, listener);
   return () => window.removeEventListener(name, listener);
 }
 
 /** Files dropped on the main window, as absolute paths in the order given; returns the unsubscribe. */
 export function onFileDrop(handler: (paths: string[]) => void): () => void {
-  return listen<string[]>('file-drop', handler);
+  return listen('file-drop', handler);
 }
 
 function shellOp<T>(op: string, args: object = {}): Promise<T> {

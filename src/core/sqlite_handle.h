@@ -1,5 +1,8 @@
-// Owning handles for SQLite objects, and the small helpers every user of the
-// connection needs: running one statement and turning a failure into its text.
+// The SQLite edge: owning handles for connections and statements, opening a
+// connection with the settings every connection of the program gets, and the
+// two ways to run SQL (a prepared statement, or a fixed script). Every failure
+// comes back as an `Error` of kind `database` carrying SQLite's own message
+// and extended result code.
 #pragma once
 
 #include <sqlite3.h>
@@ -7,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "core/result.h"
 
 namespace sheetlark {
 
@@ -20,23 +25,25 @@ struct StatementFinalizer {
 using SqliteDb = std::unique_ptr<sqlite3, SqliteCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-// The database's own message for the last failure on `db`; when SQLite gives
+// The database's own message for the failure `code` on `db`; when SQLite gives
 // a result code without a message, its generic text for that code.
-std::string error_message(sqlite3* db, int code);
+Error database_error(sqlite3* db, int code);
 
 // Opens a connection read-write, creating the file when missing, with URI
-// names, extended result codes and a busy time-out of 5000 ms.
-struct OpenResult {
-  SqliteDb db;
-  std::string error;  // empty on success
-};
-OpenResult open_database(const std::string& path);
+// names, extended result codes, a busy time-out of 5000 ms, and SQLite's
+// hardening for connections that run SQL typed by the user.
+Result<SqliteDb> open_database(const std::string& path);
 
-// Runs a text that may hold several statements (used for fixed, trusted SQL
-// such as the pragma batch). Returns the failure text, or an empty string.
-std::string exec_script(sqlite3* db, const std::string& sql);
+// Prepares exactly the first statement of `sql`. A text holding only
+// white space or comments gives a null statement.
+Result<Statement> prepare(sqlite3* db, std::string_view sql);
 
-// Prepares exactly one statement. `error` is set on failure.
-Statement prepare(sqlite3* db, std::string_view sql, std::string& error);
+// Runs a text that may hold several statements and ignores any rows: for the
+// program's own fixed SQL (pragmas, DDL, transaction control), never for text
+// that came from outside.
+Status exec(sqlite3* db, const std::string& sql);
+
+// Steps `stmt` to its end, ignoring rows.
+Status run_to_end(sqlite3* db, sqlite3_stmt* stmt);
 
 }  // namespace sheetlark

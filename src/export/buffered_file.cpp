@@ -26,7 +26,7 @@ std::filesystem::path utf8_path(const std::string& path) {
 Status BufferedFile::open(const std::string& path) {
   errno = 0;
   stream_.open(utf8_path(path), std::ios::binary | std::ios::out | std::ios::trunc);
-  if (!stream_.is_open()) return Error{reason("cannot create the file")};
+  if (!stream_.is_open()) return Error(ErrorKind::file, reason("cannot create the file"));
   return {};
 }
 
@@ -35,7 +35,7 @@ Status BufferedFile::write_pending() {
   errno = 0;
   stream_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
   pending_.clear();
-  if (!stream_) return Error{reason("cannot write the file")};
+  if (!stream_) return Error(ErrorKind::file, reason("cannot write the file"));
   return {};
 }
 
@@ -44,7 +44,7 @@ Status BufferedFile::close() {
   if (!stream_.is_open()) return written;
   errno = 0;
   stream_.close();
-  if (written && !stream_) return Error{reason("cannot write the file")};
+  if (written && !stream_) return Error(ErrorKind::file, reason("cannot write the file"));
   return written;
 }
 

@@ -1,9 +1,6 @@
 #include "export/export_worker.h"
 
 #include <cstdint>
-#include <exception>
-#include <limits>
-#include <thread>
 #include <utility>
 
 #include "export/buffered_file.h"
@@ -17,17 +14,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// SQLite reads LIMIT and OFFSET as signed 64-bit; larger counts mean "all of
-// them" just as well.
-std::string sql_count(std::uint64_t n) {
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return std::to_string(n > kMax ? kMax : n);
-}
-
 Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file) {
-  std::string error;
-  Statement stmt = prepare(db, export_query(options), error);
-  if (!stmt) return Error{error};
+  Result<Statement> prepared = prepare(db, export_query(options));
+  if (!prepared) return prepared.failure();
+  Statement& stmt = *prepared;
 
   CsvFieldWriter field({options.encoding, options.quote_all, options.escape_newline});
   const int columns = static_cast<int>(options.columns.size());
@@ -39,13 +29,13 @@ Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file)
       // Only free SQL can put anything but text in a cell column; the page
       // query refuses such a cell with the same text.
       Result<std::string_view> value = cell_text(stmt.get(), i, options.columns[static_cast<std::size_t>(i)]);
-      if (!value) return Error{value.error()};
+      if (!value) return value.failure();
       field.append(*value, out);
     }
     out += options.line_ending;
     if (Status flushed = file.flush_if_full(); !flushed) return flushed;
   }
-  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  if (rc != SQLITE_DONE) return database_error(db, rc);
   return {};
 }
 
@@ -70,7 +60,7 @@ std::string export_query(const ExportOptions& options) {
   // no sorter holds the whole sheet before the first row comes out.
   sql += " FROM " + quote_identifier(options.table) + " WHERE +deleted_at IS NULL ORDER BY ordinal ASC, id ASC";
   if (!options.all && options.limit != 0) {
-    sql += " LIMIT " + sql_count(options.limit) + " OFFSET " + sql_count(options.offset);
+    sql += " LIMIT " + std::to_string(options.limit) + " OFFSET " + std::to_string(options.offset);
   }
   return sql;
 }
@@ -80,9 +70,9 @@ Status write_export(SharedConnection& connection, const ExportOptions& options) 
   if (Status opened = file.open(options.filename); !opened) return opened;
   if (options.bom && options.encoding == OutputEncoding::utf8) file.pending().append(kByteOrderMark);
 
-  ConnectionGuard guard(connection);
-  if (guard.poisoned()) return Error{kPoisonedLockText};
-  if (Status written = write_rows(guard.db(), options, file); !written) {
+  Status written = with_connection(connection, kPoisonedLockText,
+                                   [&](sqlite3* db) { return write_rows(db, options, file); });
+  if (!written) {
     (void)file.close();  // keeps what was written before the failure
     return written;
   }
@@ -91,25 +81,26 @@ Status write_export(SharedConnection& connection, const ExportOptions& options) 
 
 void run_export_worker(const std::shared_ptr<SharedConnection>& connection, const std::shared_ptr<EventSink>& events,
                        const ExportOptions& options) {
-  Status status;
-  try {
-    status = write_export(*connection, options);
-  } catch (const std::exception& e) {
-    status = Error{std::string("export stopped: ") + e.what()};
-  }
+  Status status = write_export(*connection, options);
   if (!events) return;
   if (status) {
-    events->emit("emit-finish", nullptr);
+    emit_finish(*events);
   } else {
-    events->emit("emit-error", OrderedJson{{"file", options.filename}, {"message", status.error()}});
+    emit_export_error(*events, options.filename, status.error());
   }
 }
 
-void start_export_worker(std::shared_ptr<SharedConnection> connection, std::shared_ptr<EventSink> events,
-                         ExportOptions options) {
-  std::thread([connection = std::move(connection), events = std::move(events), options = std::move(options)] {
-    run_export_worker(connection, events, options);
-  }).detach();
+void start_export_worker(Workers& workers, std::shared_ptr<SharedConnection> connection,
+                         std::shared_ptr<EventSink> events, ExportOptions options) {
+  auto on_escape = [events, file = options.filename](const std::string& what) {
+    if (events) emit_export_error(*events, file, "エクスポートが中断されました: " + what);
+  };
+  workers.start(
+      options.table,
+      [connection = std::move(connection), events, options = std::move(options)](std::stop_token) {
+        run_export_worker(connection, events, options);
+      },
+      std::move(on_escape));
 }
 
 }  // namespace sheetlark

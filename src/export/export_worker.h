@@ -9,8 +9,9 @@
 
 #include "core/db_manager.h"
 #include "export/export_options.h"
-#include "core/event_sink.h"
+#include "core/events.h"
 #include "core/result.h"
+#include "core/workers.h"
 
 namespace sheetlark {
 
@@ -28,8 +29,8 @@ Status write_export(SharedConnection& connection, const ExportOptions& options);
 void run_export_worker(const std::shared_ptr<SharedConnection>& connection, const std::shared_ptr<EventSink>& events,
                        const ExportOptions& options);
 
-// Starts run_export_worker on a detached thread and returns at once.
-void start_export_worker(std::shared_ptr<SharedConnection> connection, std::shared_ptr<EventSink> events,
-                         ExportOptions options);
+// Starts run_export_worker as a worker and returns at once.
+void start_export_worker(Workers& workers, std::shared_ptr<SharedConnection> connection,
+                         std::shared_ptr<EventSink> events, ExportOptions options);
 
 }  // namespace sheetlark

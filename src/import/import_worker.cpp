@@ -11,7 +11,8 @@
 
 #include "import/import_reader.h"
 #include "import/sheet_writer.h"
-#include "core/sheet_table.h"
+#include "core/workers.h"
+#include "core/sheet_layout.h"
 
 namespace sheetlark {
 
@@ -43,6 +44,16 @@ class BatchQueue {
   void close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
+    changed_.notify_all();
+  }
+  // The reading side died: the writer gets a last batch carrying why, so it
+  // keeps what was committed and reports the failure.
+  void fail(std::string message) {
+    std::lock_guard lock(mutex_);
+    ImportBatch batch;
+    batch.last = true;
+    batch.read_error = std::move(message);
+    batches_.push_back(std::move(batch));
     changed_.notify_all();
   }
 
@@ -86,25 +97,17 @@ void read_file(std::ifstream& in, const std::string& table, BatchQueue& queue) {
 // are in place, rather than adding some two thousand columns one by one
 // only to fail on the last of them.
 Status widen_for(SheetWriter& writer, const ImportBatch& batch) {
-  if (batch.columns_needed <= kMaxImportColumns) return writer.add_columns(batch.columns_needed);
-  std::uint32_t fitting = 0;
-  for (const PendingInsert& row : batch.rows) {
-    if (row.column_count <= kMaxImportColumns) fitting = std::max(fitting, row.column_count);
-  }
-  if (Status status = writer.add_columns(fitting); !status) return status;
-  return Error{"too many columns: a line has " + std::to_string(batch.columns_needed) +
-               " fields, and a sheet holds at most " + std::to_string(kMaxImportColumns)};
+  if (Status status = writer.add_columns(batch, kMaxSheetColumns); !status) return status;
+  if (batch.columns_needed <= kMaxSheetColumns) return {};
+  return Error(ErrorKind::too_large, "too many columns: a line has " + std::to_string(batch.columns_needed) +
+                                         " fields, and a sheet holds at most " + std::to_string(kMaxSheetColumns));
 }
 
 }  // namespace
 
-void emit_table_error(EventSink& events, const std::string& table, const std::string& message) {
-  OrderedJson payload = {{"table", table}, {"message", message}};
-  events.emit("emit-error", payload);
-}
-
-void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path) {
-  auto fail = [&](const std::string& message) { emit_table_error(*events, table, message); };
+void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path,
+                std::stop_token stop) {
+  auto fail = [&](const std::string& message) { emit_sheet_error(*events, table, message); };
 
   if (Status created = create_sheet_table(manager, table); !created) {
     return fail("シートを作成できませんでした: " + created.error());
@@ -123,20 +126,24 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   }
 
   BatchQueue queue;
-  std::thread reading([&] { read_file(in, table, queue); });
+  std::thread reading([&] {
+    run_guarded([&] { read_file(in, table, queue); },
+                [&](const std::string& what) { queue.fail("ファイルの読み込み中にエラーが発生しました: " + what); });
+  });
   SheetWriter writer(manager.connection, table);
   bool first_batch = true;
   std::string error;
   for (;;) {
     ImportBatch batch = queue.pop();
+    if (stop.stop_requested()) break;  // the sheet was closed: nobody waits for its rows
     Status widened = widen_for(writer, batch);
     // Rows the table is wide enough for are kept even when widening failed.
     Status written = writer.write_batch(batch, [&] {
       if (!widened) return;
       if (batch.last && batch.read_error.empty()) {
-        events->emit("emit-open", table);
+        emit_open(*events, table);
       } else if (!batch.last && first_batch) {
-        events->emit("emit-first", nullptr);
+        emit_first(*events);
       }
     });
     first_batch = false;
@@ -154,8 +161,17 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   if (!error.empty()) fail(error);
 }
 
-void start_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path) {
-  std::thread(run_import, std::move(manager), std::move(events), std::move(table), std::move(path)).detach();
+void start_import(Workers& workers, DbManager manager, std::shared_ptr<EventSink> events, std::string table,
+                  std::string path) {
+  auto on_escape = [events, table](const std::string& what) {
+    emit_sheet_error(*events, table, "読み込みが中断されました: " + what);
+  };
+  workers.start(
+      table,
+      [manager = std::move(manager), events, table, path = std::move(path)](std::stop_token stop) {
+        run_import(manager, events, table, path, stop);
+      },
+      std::move(on_escape));
 }
 
 }  // namespace sheetlark

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "core/db_manager.h"
-#include "core/event_sink.h"
+#include "core/events.h"
+#include "core/workers.h"
 
 namespace sheetlark {
 
@@ -17,13 +19,13 @@ inline constexpr std::string_view kNewFileContent = ",,,,\n,,,,\n,,,,\n,,,,";
 
 // Runs the whole import and reports through `events`: emit-first after the
 // first batch, emit-open at the end, or emit-error {table, message} when it
-// fails (rows committed before the failure stay).
-void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path);
+// fails (rows committed before the failure stay). Stops early, without an
+// event, once `stop` is requested (its sheet was closed).
+void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path,
+                std::stop_token stop = {});
 
-// Starts `run_import` on a new detached thread.
-void start_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path);
-
-// Reports a failed worker to the UI.
-void emit_table_error(EventSink& events, const std::string& table, const std::string& message);
+// Starts `run_import` as a worker keyed by the table name.
+void start_import(Workers& workers, DbManager manager, std::shared_ptr<EventSink> events, std::string table,
+                  std::string path);
 
 }  // namespace sheetlark

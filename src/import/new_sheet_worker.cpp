@@ -1,9 +1,7 @@
 #include "import/new_sheet_worker.h"
 
-#include <thread>
-
 #include "import/import_worker.h"
-#include "core/sheet_table.h"
+#include "core/sheet_layout.h"
 #include "core/sql_text.h"
 
 namespace sheetlark {
@@ -12,11 +10,15 @@ namespace {
 
 Status add_sheet_columns(DbManager& manager, const std::string& table, std::uint32_t columns) {
   for (std::uint32_t n = 1; n <= columns; ++n) {
-    ConnectionGuard guard(*manager.connection);
-    if (guard.poisoned()) return Error{kPoisonedLockText};
-    if (Status s = add_column(guard.db(), table, text_column(n), "TEXT"); !s) return s;
-    if (Status s = add_column(guard.db(), table, real_column(n), "REAL"); !s) return s;
-    if (Status s = add_column(guard.db(), table, date_column(n), "INTEGER"); !s) return s;
+    Status added = with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+      for (const SheetColumn& column : empty_sheet_columns(n, n)) {
+        for (const std::string& sql : add_column_statements(table, column)) {
+          if (Status status = exec(db, sql); !status) return status;
+        }
+      }
+      return {};
+    });
+    if (!added) return added;
   }
   return {};
 }
@@ -35,9 +37,7 @@ Status insert_empty_rows(DbManager& manager, const std::string& table, std::uint
   const std::string sql = "INSERT INTO " + quote_identifier(table) + " (" + names +
                           ") WITH RECURSIVE counter(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM counter WHERE i < " +
                           std::to_string(rows) + ") SELECT " + values + " FROM counter";
-  ConnectionGuard guard(*manager.connection);
-  if (guard.poisoned()) return Error{kPoisonedLockText};
-  return execute(guard.db(), sql);
+  return with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) { return exec(db, sql); });
 }
 
 }  // namespace
@@ -47,13 +47,21 @@ void run_new_sheet(DbManager manager, std::shared_ptr<EventSink> events, std::st
   Status status = create_sheet_table(manager, table);
   if (status) status = add_sheet_columns(manager, table, columns);
   if (status) status = insert_empty_rows(manager, table, columns, rows);
-  if (!status) return emit_table_error(*events, table, "シートを作成できませんでした: " + status.error());
-  events->emit("emit-open", table);
+  if (!status) return emit_sheet_error(*events, table, "シートを作成できませんでした: " + status.error());
+  emit_open(*events, table);
 }
 
-void start_new_sheet(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::uint32_t columns,
-                     std::uint32_t rows) {
-  std::thread(run_new_sheet, std::move(manager), std::move(events), std::move(table), columns, rows).detach();
+void start_new_sheet(Workers& workers, DbManager manager, std::shared_ptr<EventSink> events, std::string table,
+                     std::uint32_t columns, std::uint32_t rows) {
+  auto on_escape = [events, table](const std::string& what) {
+    emit_sheet_error(*events, table, "シートを作成できませんでした: " + what);
+  };
+  workers.start(
+      table,
+      [manager = std::move(manager), events, table, columns, rows](std::stop_token) {
+        run_new_sheet(manager, events, table, columns, rows);
+      },
+      std::move(on_escape));
 }
 
 }  // namespace sheetlark

@@ -2,33 +2,51 @@
 
 #include <algorithm>
 
-#include "core/sheet_table.h"
 #include "core/sql_text.h"
+#include "core/transaction.h"
 
 namespace sheetlark {
 
-Status SheetWriter::add_columns(std::uint32_t needed) {
-  if (text_columns_ == 0 && needed > 0 && !wrote_rows_) {
-    // A line wider than a table can hold still gets as many columns as fit;
-    // the rest are added one by one below, where the table's limit stops them.
-    if (Status status = widen_empty_table(std::min(needed, kMaxImportColumns)); !status) return status;
+namespace {
+
+// The widths a batch's rows grow through, above `have` and up to `limit`:
+// the running widest row, each time it grows.
+std::vector<std::uint32_t> growth(const ImportBatch& batch, std::uint32_t have, std::uint32_t limit) {
+  std::vector<std::uint32_t> widths;
+  for (const PendingInsert& row : batch.rows) {
+    if (row.column_count > have && row.column_count <= limit) widths.push_back(have = row.column_count);
   }
-  auto add = [&](std::uint32_t& count, std::string (*name)(std::uint32_t), const char* type, bool indexed) -> Status {
-    while (count < needed) {
-      ConnectionGuard guard(*connection_);
-      if (guard.poisoned()) return Error{kPoisonedLockText};
-      const std::string column = name(count + 1);
-      if (Status status = add_column(guard.db(), table_, column, type); !status) return status;
-      if (indexed) {
-        if (Status status = create_shadow_index(guard.db(), table_, column); !status) return status;
-      }
-      ++count;
+  if (batch.columns_needed > have && batch.columns_needed <= limit) widths.push_back(batch.columns_needed);
+  return widths;
+}
+
+}  // namespace
+
+Status SheetWriter::add_columns(const ImportBatch& batch, std::uint32_t limit) {
+  const std::uint32_t have = widths_.empty() ? 0 : widths_.back();
+  std::vector<std::uint32_t> steps = growth(batch, have, limit);
+  if (steps.empty()) return {};
+  std::vector<std::uint32_t> all = widths_;
+  all.insert(all.end(), steps.begin(), steps.end());
+  const std::vector<SheetColumn> wanted = import_columns(all);
+  const std::size_t existing = import_columns(widths_).size();
+
+  if (widths_.empty() && !wrote_rows_) {
+    if (Status status = widen_empty_table(wanted); !status) return status;
+  } else {
+    for (std::size_t i = existing; i < wanted.size(); ++i) {
+      Status added = with_connection(*connection_, kPoisonedLockText, [&](sqlite3* db) -> Status {
+        for (const std::string& sql : add_column_statements(table_, wanted[i])) {
+          if (Status status = exec(db, sql); !status) return status;
+        }
+        return {};
+      });
+      if (!added) return added;
     }
-    return {};
-  };
-  if (Status s = add(text_columns_, text_column, "TEXT", false); !s) return s;
-  if (Status s = add(number_columns_, real_column, "REAL", true); !s) return s;
-  return add(date_columns_, date_column, "INTEGER", true);
+  }
+  widths_ = std::move(all);
+  usable_ = widths_.back();
+  return {};
 }
 
 // Each ALTER TABLE makes SQLite reload the whole schema, so adding hundreds
@@ -36,27 +54,16 @@ Status SheetWriter::add_columns(std::uint32_t needed) {
 // empty it is instead made again with all the columns the file's first lines
 // need, in one transaction: the same columns, order and indexes, in a
 // fraction of a second.
-Status SheetWriter::widen_empty_table(std::uint32_t needed) {
-  ConnectionGuard guard(*connection_);
-  if (guard.poisoned()) return Error{kPoisonedLockText};
-  sqlite3* db = guard.db();
-  if (std::string error = exec_script(db, "SAVEPOINT widen"); !error.empty()) return Error{error};
-  Status status = execute(db, "DROP TABLE " + quote_identifier(table_));
-  for (const std::string& sql : sheet_table_statements(table_, needed)) {
-    if (!status) break;
-    status = execute(db, sql);
-  }
-  if (!status) {
-    exec_script(db, "ROLLBACK TO widen; RELEASE widen");
-    return status;
-  }
-  if (std::string error = exec_script(db, "RELEASE widen"); !error.empty()) return Error{error};
-  text_columns_ = number_columns_ = date_columns_ = needed;
-  return {};
-}
-
-std::uint32_t SheetWriter::usable_columns() const {
-  return std::min({text_columns_, number_columns_, date_columns_});
+Status SheetWriter::widen_empty_table(const std::vector<SheetColumn>& columns) {
+  return with_connection(*connection_, kPoisonedLockText, [&](sqlite3* db) -> Status {
+    Result<Transaction> widening = Transaction::savepoint(db, "widen");
+    if (!widening) return widening.failure();
+    if (Status status = exec(db, "DROP TABLE " + quote_identifier(table_)); !status) return status;
+    for (const std::string& sql : create_table_statements(table_, columns)) {
+      if (Status status = exec(db, sql); !status) return status;
+    }
+    return widening->commit();
+  });
 }
 
 // Rows go in several per INSERT: SQLite keeps the table and index cursors
@@ -78,13 +85,10 @@ std::uint32_t rows_per_insert(std::uint32_t columns, std::uint32_t remaining) {
 
 }  // namespace
 
-sqlite3_stmt* SheetWriter::statement_for(sqlite3* db, std::uint32_t columns, std::uint32_t rows, std::string& error) {
-  if (db != statements_db_) {
-    statements_.clear();
-    statements_db_ = db;
-  }
-  const auto key = std::make_pair(columns, rows);
-  if (auto it = statements_.find(key); it != statements_.end()) return it->second.get();
+Result<sqlite3_stmt*> SheetWriter::statement_for(const ConnectionLock& lock, std::uint32_t columns,
+                                                 std::uint32_t rows) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(columns) << 32) | rows;
+  if (sqlite3_stmt* kept = inserts_.find(lock, key)) return kept;
   std::string sql = "INSERT INTO " + quote_identifier(table_) + " (ordinal";
   for (auto name : {text_column, real_column, date_column}) {
     for (std::uint32_t n = 1; n <= columns; ++n) sql += ", " + quote_identifier(name(n));
@@ -94,9 +98,9 @@ sqlite3_stmt* SheetWriter::statement_for(sqlite3* db, std::uint32_t columns, std
   for (std::uint32_t i = 0; i < 3 * columns; ++i) row += ",?";
   row += ")";
   for (std::uint32_t r = 0; r < rows; ++r) sql += (r == 0 ? "" : ",") + row;
-  Statement stmt = prepare(db, sql, error);
-  if (!stmt) return nullptr;
-  return statements_.emplace(key, std::move(stmt)).first->second.get();
+  Result<Statement> stmt = prepare(lock.db(), sql);
+  if (!stmt) return stmt.failure();
+  return inserts_.keep(lock, key, std::move(*stmt));
 }
 
 // Binds one queued row at parameter `first` (1-based) of `stmt`; SQLITE_OK,
@@ -127,19 +131,16 @@ static int bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, con
   return SQLITE_OK;
 }
 
-Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
+Status SheetWriter::insert_rows(const ConnectionLock& lock, const ImportBatch& batch) {
   if (batch.rows.empty()) return {};
-  if (std::string error = exec_script(db, "BEGIN"); !error.empty()) return Error{error};
-  auto fail = [&](std::string message) -> Status {
-    exec_script(db, "ROLLBACK");
-    return Error{std::move(message)};
-  };
-  const std::uint32_t usable = usable_columns();
+  sqlite3* db = lock.db();
+  Result<Transaction> transaction = Transaction::begin(db);
+  if (!transaction) return transaction.failure();
   const std::size_t count = batch.rows.size();
   std::size_t i = 0;
   while (i < count) {
     const std::uint32_t columns = batch.rows[i].column_count;
-    if (columns > usable) {  // its columns could not be added
+    if (columns > usable_) {  // its columns could not be added
       ++i;
       continue;
     }
@@ -147,26 +148,26 @@ Status SheetWriter::insert_rows(sqlite3* db, const ImportBatch& batch) {
     std::size_t run_end = i + 1;
     while (run_end < count && batch.rows[run_end].column_count == columns) ++run_end;
     const std::uint32_t rows = rows_per_insert(columns, static_cast<std::uint32_t>(run_end - i));
-    std::string error;
-    sqlite3_stmt* stmt = statement_for(db, columns, rows, error);
-    if (stmt == nullptr) return fail(error);
+    Result<sqlite3_stmt*> prepared = statement_for(lock, columns, rows);
+    if (!prepared) return prepared.failure();
+    sqlite3_stmt* stmt = *prepared;
     const int per_row = 1 + 3 * static_cast<int>(columns);
     for (std::uint32_t r = 0; r < rows; ++r) {
       if (const int rc = bind_row(stmt, 1 + static_cast<int>(r) * per_row, batch, batch.rows[i + r]); rc != SQLITE_OK) {
         sqlite3_clear_bindings(stmt);
-        return fail(sqlite3_errstr(rc));
+        return Error(ErrorKind::too_large, sqlite3_errstr(rc), rc);
       }
     }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
-      std::string message = error_message(db, rc);
+      Error error = database_error(db, rc);
       sqlite3_reset(stmt);
-      return fail(message);
+      return error;
     }
     sqlite3_reset(stmt);
     i += rows;
   }
-  if (std::string error = exec_script(db, "COMMIT"); !error.empty()) return fail(error);
+  if (Status committed = transaction->commit(); !committed) return committed;
   wrote_rows_ = true;
   return {};
 }

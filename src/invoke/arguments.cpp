@@ -33,24 +33,24 @@ std::string invalid_type(const OrderedJson& value, const char* expected) {
 Result<Filter> filter_from(const OrderedJson& value) {
   if (value.is_array()) {
     if (value.size() != 3) {
-      return Error{"invalid length " + std::to_string(value.size()) + ", expected an array of 3 strings"};
+      return Error(ErrorKind::bad_argument, "invalid length " + std::to_string(value.size()) + ", expected an array of 3 strings");
     }
     for (const auto& element : value) {
-      if (!element.is_string()) return Error{invalid_type(element, "a string")};
+      if (!element.is_string()) return Error(ErrorKind::bad_argument, invalid_type(element, "a string"));
     }
     return Filter{value[0].get<std::string>(), value[1].get<std::string>(), value[2].get<std::string>()};
   }
-  if (!value.is_object()) return Error{invalid_type(value, "a Filter (object or array of 3 strings)")};
+  if (!value.is_object()) return Error(ErrorKind::bad_argument, invalid_type(value, "a Filter (object or array of 3 strings)"));
   if (auto dup = value.find(kDuplicateMarker); dup != value.end()) {
-    return Error{"duplicate field `" + dup->get<std::string>() + "`"};
+    return Error(ErrorKind::bad_argument, "duplicate field `" + dup->get<std::string>() + "`");
   }
   Filter filter;
   const std::pair<const char*, std::string*> fields[] = {
       {"column", &filter.column}, {"operator", &filter.op}, {"value", &filter.value}};
   for (const auto& [name, target] : fields) {
     auto it = value.find(name);
-    if (it == value.end()) return Error{std::string("missing field `") + name + "`"};
-    if (!it->is_string()) return Error{invalid_type(*it, "a string")};
+    if (it == value.end()) return Error(ErrorKind::bad_argument, std::string("missing field `") + name + "`");
+    if (!it->is_string()) return Error(ErrorKind::bad_argument, invalid_type(*it, "a string"));
     *target = it->get<std::string>();
   }
   return filter;
@@ -85,17 +85,17 @@ Result<OrderedJson> parse_arguments(std::string_view command, std::string_view b
   };
   OrderedJson parsed = OrderedJson::parse(body.begin(), body.end(), track, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) {
-    return Error{"invalid args for command `" + std::string(command) + "`: the arguments are not valid JSON"};
+    return Error(ErrorKind::bad_argument, "invalid args for command `" + std::string(command) + "`: the arguments are not valid JSON");
   }
   if (parsed.is_null()) return OrderedJson::object();
   if (!parsed.is_object()) {
-    return Error{"invalid args for command `" + std::string(command) + "`: " + invalid_type(parsed, "a map")};
+    return Error(ErrorKind::bad_argument, "invalid args for command `" + std::string(command) + "`: " + invalid_type(parsed, "a map"));
   }
   return parsed;
 }
 
 Error ArgumentReader::fail(const char* key, const std::string& detail) const {
-  return Error{"invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail};
+  return Error(ErrorKind::bad_argument, "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail);
 }
 
 const OrderedJson* ArgumentReader::find(const char* key) const {
@@ -187,7 +187,7 @@ Result<std::vector<Filter>> ArgumentReader::filter_list(const char* key) const {
 #define SHEETLARK_READ(target, expression)           \
   do {                                               \
     auto read_result = (expression);                 \
-    if (!read_result) return Error{read_result.error()}; \
+    if (!read_result) return read_result.failure(); \
     target = std::move(read_result.value());         \
   } while (false)
 

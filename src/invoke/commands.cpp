@@ -17,7 +17,7 @@ Body with_args(Result<Args> (*decode)(const ArgumentReader&),
                Result<OrderedJson> (*handler)(const CommandContext&, const Args&)) {
   return [decode, handler](const CommandContext& context, const ArgumentReader& in) -> Result<OrderedJson> {
     Result<Args> args = decode(in);
-    if (!args) return Error{args.error()};
+    if (!args) return args.failure();
     return handler(context, args.value());
   };
 }
@@ -26,22 +26,39 @@ Body without_args(Result<OrderedJson> (*handler)(const CommandContext&)) {
   return [handler](const CommandContext& context, const ArgumentReader&) { return handler(context); };
 }
 
-const std::vector<std::pair<std::string, Body>>& command_table() {
-  static const std::vector<std::pair<std::string, Body>> table = {
-      {"invoke_init", without_args(invoke_init)},
-      {"invoke_open", with_args(decode_open, invoke_open)},
-      {"invoke_create_sheet", with_args(decode_create_sheet, invoke_create_sheet)},
-      {"invoke_info", with_args(decode_table, invoke_info)},
-      {"invoke_select", with_args(decode_select, invoke_select)},
-      {"invoke_update", with_args(decode_update, invoke_update)},
-      {"invoke_remove", with_args(decode_table, invoke_remove)},
-      {"invoke_export", with_args(decode_export, invoke_export)},
-      {"invoke_to_file_base", with_args(decode_to_file, invoke_to_file_base)},
-      {"invoke_to_memory_base", without_args(invoke_to_memory_base)},
-      {"invoke_table_name_change", with_args(decode_rename, invoke_table_name_change)},
-      {"invoke_query_console", with_args(decode_console, invoke_query_console)},
+// How a command runs: at once (it starts a worker or hands over start-up
+// data, never waiting for the connection lock) or under the lock.
+enum class Runs { at_once, under_lock };
+
+struct Command {
+  std::string name;
+  Runs runs;
+  Body body;
+};
+
+const std::vector<Command>& command_table() {
+  static const std::vector<Command> table = {
+      {"invoke_init", Runs::at_once, without_args(invoke_init)},
+      {"invoke_open", Runs::at_once, with_args(decode_open, invoke_open)},
+      {"invoke_create_sheet", Runs::at_once, with_args(decode_create_sheet, invoke_create_sheet)},
+      {"invoke_info", Runs::under_lock, with_args(decode_table, invoke_info)},
+      {"invoke_select", Runs::under_lock, with_args(decode_select, invoke_select)},
+      {"invoke_update", Runs::under_lock, with_args(decode_update, invoke_update)},
+      {"invoke_remove", Runs::under_lock, with_args(decode_table, invoke_remove)},
+      {"invoke_export", Runs::at_once, with_args(decode_export, invoke_export)},
+      {"invoke_to_file_base", Runs::under_lock, with_args(decode_to_file, invoke_to_file_base)},
+      {"invoke_to_memory_base", Runs::under_lock, without_args(invoke_to_memory_base)},
+      {"invoke_table_name_change", Runs::under_lock, with_args(decode_rename, invoke_table_name_change)},
+      {"invoke_query_console", Runs::under_lock, with_args(decode_console, invoke_query_console)},
   };
   return table;
+}
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : command_table()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -49,21 +66,34 @@ const std::vector<std::pair<std::string, Body>>& command_table() {
 const std::vector<std::string>& command_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    for (const auto& entry : command_table()) out.push_back(entry.first);
+    for (const Command& command : command_table()) out.push_back(command.name);
     return out;
   }();
   return names;
 }
 
+bool answers_at_once(std::string_view name) {
+  const Command* command = find_command(name);
+  return command == nullptr || command->runs == Runs::at_once;
+}
+
 CommandOutcome run_command(std::string_view name, std::string_view body, const CommandContext& context) {
-  for (const auto& [command, run] : command_table()) {
-    if (command != name) continue;
+  if (const Command* command = find_command(name)) {
+    const Body& run = command->body;
     Result<OrderedJson> parsed = parse_arguments(name, body);
-    if (!parsed) return {CommandStatus::failed, to_json_text(parsed.error())};
+    if (!parsed) return {CommandStatus::failed, to_json_text(parsed.error()), parsed.kind()};
     ArgumentReader reader(name, parsed.value());
-    Result<OrderedJson> result = run(context, reader);
-    if (!result) return {CommandStatus::failed, to_json_text(result.error())};
-    return {CommandStatus::ok, to_json_text(result.value())};
+    // A command that throws (out of memory on a huge answer, say) fails
+    // alone; the bridge's thread and the program go on.
+    CommandOutcome outcome{CommandStatus::failed, {}};
+    run_guarded(
+        [&] {
+          Result<OrderedJson> result = run(context, reader);
+          outcome = result ? CommandOutcome{CommandStatus::ok, to_json_text(result.value())}
+                           : CommandOutcome{CommandStatus::failed, to_json_text(result.error()), result.kind()};
+        },
+        [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what), ErrorKind::internal}; });
+    return outcome;
   }
   return {CommandStatus::unknown_command, to_json_text("unknown command: " + std::string(name))};
 }

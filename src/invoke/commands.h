@@ -4,18 +4,21 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/db_manager.h"
-#include "core/event_sink.h"
+#include "core/events.h"
+#include "core/workers.h"
 
 namespace sheetlark {
 
 struct CommandContext {
   DbManager& db;
   std::shared_ptr<EventSink> events;
+  Workers& workers;
   // The program's arguments after its path (the developer switch removed).
   std::vector<std::string> startup_files;
 };
@@ -25,10 +28,16 @@ enum class CommandStatus { ok, failed, unknown_command };
 struct CommandOutcome {
   CommandStatus status;
   std::string json;  // the result, or the error text as a JSON string
+  std::optional<ErrorKind> error_kind = std::nullopt;  // why it failed, when it did
 };
 
 // The names, in the order they are registered.
 const std::vector<std::string>& command_names();
+
+// True for a command that answers at once without the connection lock (it
+// starts a worker, or hands over start-up data); false for one that waits
+// for the database. Unknown names count as answering at once.
+bool answers_at_once(std::string_view name);
 
 // Runs one call to completion on the calling thread (the worker commands
 // start their thread and return at once).

@@ -1,5 +1,6 @@
 #include "export/export_worker.h"
 #include "invoke/handlers.h"
+#include "query/page_query.h"
 
 namespace sheetlark {
 
@@ -11,8 +12,8 @@ ExportOptions export_options(const ExportArgs& args) {
   options.filename = args.filename;
   options.table = args.table;
   options.columns = args.columns;
-  options.limit = args.limit;
-  options.offset = args.offset;
+  options.limit = clamp_row_count(args.limit);
+  options.offset = clamp_row_count(args.offset);
   options.all = args.all.value_or(false);
   options.encoding = output_encoding_named(args.encoding);
   options.bom = writes_bom(args.encoding, args.bom);
@@ -27,7 +28,7 @@ ExportOptions export_options(const ExportArgs& args) {
 // Starts the export worker and answers at once; the worker reports the end of
 // the file with emit-finish (or emit-error).
 Result<OrderedJson> invoke_export(const CommandContext& context, const ExportArgs& args) {
-  start_export_worker(context.db.connection, context.events, export_options(args));
+  start_export_worker(context.workers, context.db.connection, context.events, export_options(args));
   return OrderedJson(nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
-#include "core/sheet_table.h"
+#include "core/sheet_layout.h"
 
 namespace sheetlark {
 
@@ -8,7 +8,7 @@ namespace sheetlark {
 // before any of the file is read.
 Result<OrderedJson> invoke_open(const CommandContext& context, const OpenArgs& args) {
   std::string table = draw_table_name(context.db);
-  start_import(context.db, context.events, table, args.file);
+  start_import(context.workers, context.db, context.events, table, args.file);
   return OrderedJson(table);
 }
 

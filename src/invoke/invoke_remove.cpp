@@ -7,10 +7,12 @@ namespace sheetlark {
 // Drops a closed sheet's table with its indexes. A table that is already gone
 // is no failure, so closing a tab twice is harmless.
 Result<OrderedJson> invoke_remove(const CommandContext& context, const TableArgs& args) {
-  ConnectionGuard guard(*context.db.connection);
-  if (guard.poisoned()) return Error{kPoisonedLockText};
+  // A sheet still loading stops loading: nobody will look at its rows.
+  context.workers.request_stop(args.table);
   const std::string sql = "DROP TABLE IF EXISTS " + quote_identifier(args.table) + ";";
-  if (Status status = execute_single(guard.db(), sql); !status) return Error{status.error()};
+  Status dropped = with_connection(*context.db.connection, kPoisonedLockText,
+                                   [&](sqlite3* db) { return execute_single(db, sql); });
+  if (!dropped) return dropped.failure();
   return OrderedJson(nullptr);
 }
 

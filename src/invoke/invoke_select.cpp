@@ -6,12 +6,10 @@ namespace sheetlark {
 
 Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArgs& args) {
   Result<PageRequest> request = make_page_request(args);
-  if (!request) return Error{request.error()};
-
-  ConnectionGuard guard(*context.db.connection);
-  if (guard.poisoned()) return Error{kLockFailedText};
-  Result<SheetPage> page = read_sheet_page(guard.db(), *request);
-  if (!page) return Error{page.error()};
+  if (!request) return request.failure();
+  Result<SheetPage> page = with_connection(*context.db.connection, kLockFailedText,
+                                           [&](sqlite3* db) { return read_sheet_page(db, *request); });
+  if (!page) return page.failure();
 
   OrderedJson data = OrderedJson::array();
   for (auto& row : page->data) data.push_back(std::move(row));

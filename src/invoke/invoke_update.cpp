@@ -9,11 +9,13 @@ namespace sheetlark {
 // two of them.
 Result<OrderedJson> invoke_update(const CommandContext& context, const UpdateArgs& args) {
   if (args.list.empty()) return OrderedJson(nullptr);
-  ConnectionGuard guard(*context.db.connection);
-  if (guard.poisoned()) return Error{kPoisonedLockText};
-  for (const std::string& sql : args.list) {
-    if (Status status = execute_single(guard.db(), sql); !status) return Error{status.error()};
-  }
+  Status applied = with_connection(*context.db.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+    for (const std::string& sql : args.list) {
+      if (Status status = execute_single(db, sql); !status) return status;
+    }
+    return {};
+  });
+  if (!applied) return applied.failure();
   return OrderedJson(nullptr);
 }
 

@@ -19,8 +19,9 @@ bool equals_ignoring_case(const std::string& a, std::string_view b) {
 
 Result<std::string> decode_string_literal(std::string_view literal) {
   auto invalid = [&] {
-    return Error{"invalid filter value: " + std::string(literal) +
-                 " (expected one SQL string literal: text in single quotes, quotes inside doubled)"};
+    return Error(ErrorKind::bad_argument, "invalid filter value: " + std::string(literal) +
+                                              " (expected one SQL string literal: text in single quotes, quotes "
+                                              "inside doubled)");
   };
   if (literal.size() < 2 || literal.front() != '\'') return invalid();
   std::string text;
@@ -43,16 +44,16 @@ Result<PageConditions> check_conditions(const OrderMap& order, const std::vector
   PageConditions conditions;
   for (const Filter& filter : filters) {
     if (std::find(kOperators.begin(), kOperators.end(), filter.op) == kOperators.end()) {
-      return Error{"invalid filter operator: " + filter.op + " (expected =, <>, LIKE, <, >)"};
+      return Error(ErrorKind::bad_argument, "invalid filter operator: " + filter.op + " (expected =, <>, LIKE, <, >)");
     }
     Result<std::string> text = decode_string_literal(filter.value);
-    if (!text) return Error{text.error()};
+    if (!text) return text.failure();
     conditions.filters.push_back({filter.column, filter.op, std::move(*text)});
   }
   for (const auto& [key, direction] : order) {
     const bool asc = equals_ignoring_case(direction, "asc");
     if (!asc && !equals_ignoring_case(direction, "desc")) {
-      return Error{"invalid sort direction for " + key + ": " + direction + " (expected asc or desc)"};
+      return Error(ErrorKind::bad_argument, "invalid sort direction for " + key + ": " + direction + " (expected asc or desc)");
     }
     conditions.order.push_back({key, !asc});
   }
@@ -61,9 +62,10 @@ Result<PageConditions> check_conditions(const OrderMap& order, const std::vector
 
 Result<PageRequest> make_page_request(const SelectArgs& args) {
   Result<PageConditions> conditions = check_conditions(args.order, args.filters);
-  if (!conditions) return Error{conditions.error()};
-  return PageRequest{args.table, args.columns, std::move(conditions->filters), std::move(conditions->order),
-                     args.offset, args.limit};
+  if (!conditions) return conditions.failure();
+  return PageRequest{args.table,         args.columns,
+                     std::move(conditions->filters), std::move(conditions->order),
+                     clamp_row_count(args.offset), clamp_row_count(args.limit)};
 }
 
 }  // namespace sheetlark

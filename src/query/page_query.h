@@ -25,13 +25,21 @@ struct PageOrderTerm {
   bool descending = false;
 };
 
+// SQLite reads LIMIT and OFFSET as signed 64-bit numbers; a count beyond
+// that means "all of them" just as well, so every row count a request
+// carries is clamped to it once, where the request is made.
+inline std::uint64_t clamp_row_count(std::uint64_t n) {
+  constexpr std::uint64_t kMax = 0x7FFFFFFFFFFFFFFFull;
+  return n > kMax ? kMax : n;
+}
+
 struct PageRequest {
   std::string table;
   std::vector<std::string> columns;
   std::vector<PageFilter> filters;
   std::vector<PageOrderTerm> order;  // in the order sent; empty means the sheet's own order
-  std::uint64_t offset = 0;
-  std::uint64_t limit = 0;  // 0: the whole (filtered) sheet, offset ignored
+  std::uint64_t offset = 0;  // clamped with clamp_row_count
+  std::uint64_t limit = 0;   // clamped likewise; 0: the whole (filtered) sheet, offset ignored
 };
 
 // "SELECT id, ordinal, <columns> FROM <table>": the column layout of every

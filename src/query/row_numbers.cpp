@@ -46,21 +46,21 @@ class Query {
   // Runs with ?1, ?2, ... bound; true when a row came back.
   Result<bool> run(std::initializer_list<SqlValue> values) {
     if (!stmt_) {
-      std::string error;
-      stmt_ = prepare(db_, sql_, error);
-      if (!stmt_) return Error{error};
+      Result<Statement> prepared = prepare(db_, sql_);
+      if (!prepared) return prepared.failure();
+      stmt_ = std::move(*prepared);
     }
     sqlite3_reset(stmt_.get());
     int index = 1;
     for (const SqlValue& value : values) bind_value(stmt_.get(), index++, value);
     const int rc = sqlite3_step(stmt_.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Error{error_message(db_, rc)};
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return database_error(db_, rc);
     return rc == SQLITE_ROW;
   }
 
   Result<std::int64_t> count(std::initializer_list<SqlValue> values) {
     Result<bool> row = run(values);
-    if (!row) return Error{row.error()};
+    if (!row) return row.failure();
     return sqlite3_column_int64(stmt_.get(), 0);
   }
 
@@ -107,7 +107,7 @@ class OrdinalCounts {
 
   // Entries with a non-NULL ordinal below `ordinal`.
   Result<std::int64_t> below(const SqlValue& ordinal) {
-    if (Status status = learn_spread(); !status) return Error{status.error()};
+    if (Status status = learn_spread(); !status) return status.failure();
     if (!spread_known_) return below_.count({ordinal});
     return between(lowest_, ordinal);
   }
@@ -119,7 +119,7 @@ class OrdinalCounts {
     if (!(guess >= 1)) return between_.count({from, to});
     const auto skipped = static_cast<std::int64_t>(std::min(guess, static_cast<double>(rows_)));
     Result<bool> found = skip_.run({from, integer_value(skipped)});
-    if (!found) return Error{found.error()};
+    if (!found) return found.failure();
     if (!*found) return between_.count({from, to});
     // The entry `skipped` places on from the first one at or above `from`.
     const SqlValue landed = column_value(skip_.get(), 0);
@@ -149,7 +149,7 @@ class OrdinalCounts {
     if (spread_learnt_) return {};
     spread_learnt_ = true;
     Result<bool> row = spread_.run({});
-    if (!row) return Error{row.error()};
+    if (!row) return row.failure();
     rows_ = sqlite3_column_int64(spread_.get(), 0);
     lowest_ = column_value(spread_.get(), 1);
     const SqlValue highest = column_value(spread_.get(), 2);
@@ -176,9 +176,9 @@ Result<std::vector<double>> numbers_by_walk(sqlite3* db, std::string_view table,
   std::unordered_set<std::int64_t> deleted_ids;
   for (const KeyedRow& row : deleted) deleted_ids.insert(row.id);
 
-  std::string error;
-  Statement walk = prepare(db, "SELECT id FROM " + quote_identifier(table) + " ORDER BY ordinal ASC, id ASC", error);
-  if (!walk) return Error{error};
+  Result<Statement> prepared_walk = prepare(db, "SELECT id FROM " + quote_identifier(table) + " ORDER BY ordinal ASC, id ASC");
+  if (!prepared_walk) return prepared_walk.failure();
+  Statement walk = std::move(*prepared_walk);
   std::vector<double> numbers(rows.size());
   std::int64_t number = 0;
   int rc;
@@ -188,7 +188,7 @@ Result<std::vector<double>> numbers_by_walk(sqlite3* db, std::string_view table,
     ++number;
     if (auto it = wanted.find(id); it != wanted.end()) numbers[it->second] = static_cast<double>(number);
   }
-  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  if (rc != SQLITE_DONE) return database_error(db, rc);
   return numbers;
 }
 
@@ -215,26 +215,26 @@ Result<std::vector<double>> live_row_numbers(sqlite3* db, std::string_view table
     if (row.key.type == SQLITE_NULL) {
       // NULL sorts before every ordinal; rows among equal ordinals go by id.
       Result<std::int64_t> n = counts.nulls_before(row.id);
-      if (!n) return Error{n.error()};
+      if (!n) return n.failure();
       before = *n;
     } else {
       if (null_count < 0) {
         Result<std::int64_t> n = counts.nulls();
-        if (!n) return Error{n.error()};
+        if (!n) return n.failure();
         null_count = *n;
       }
       if (previous == nullptr) {
         Result<std::int64_t> n = counts.below(row.key);
-        if (!n) return Error{n.error()};
+        if (!n) return n.failure();
         below_count = *n;
       } else if (compare_values(*previous, row.key) != 0) {
         Result<std::int64_t> n = counts.between(*previous, row.key);
-        if (!n) return Error{n.error()};
+        if (!n) return n.failure();
         below_count += *n;
       }
       previous = &row.key;
       Result<std::int64_t> equal = counts.equal_before(row.key, row.id);
-      if (!equal) return Error{equal.error()};
+      if (!equal) return equal.failure();
       before = null_count + below_count + *equal;
     }
     const auto deleted_before = std::lower_bound(deleted.begin(), deleted.end(), row, order) - deleted.begin();

@@ -23,7 +23,6 @@ namespace sheetlark {
 
 namespace {
 
-constexpr std::uint64_t kMaxBound = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 // SQLite matches column names without regard to ASCII case.
 bool column_named(sqlite3_stmt* stmt, int index, const std::string& name) {
@@ -52,7 +51,7 @@ class RowReader {
     texts.reserve(indexes_.size());
     for (int index : indexes_) {
       Result<std::string_view> text = cell_text(stmt_, index, sqlite3_column_name(stmt_, index));
-      if (!text) return Error{text.error()};
+      if (!text) return text.failure();
       texts.emplace_back(*text);
     }
     page.ids.push_back(id);
@@ -73,9 +72,9 @@ struct DeletedRows {
 };
 
 Result<DeletedRows> load_deleted_rows(sqlite3* db, const PageRequest& request, const PageOrderTerm* walk_term) {
-  std::string error;
-  Statement stmt = prepare(db, deleted_rows_statement(request.table, walk_term), error);
-  if (!stmt) return Error{error};
+  Result<Statement> prepared_stmt = prepare(db, deleted_rows_statement(request.table, walk_term));
+  if (!prepared_stmt) return prepared_stmt.failure();
+  Statement stmt = std::move(*prepared_stmt);
   DeletedRows deleted;
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -84,7 +83,7 @@ Result<DeletedRows> load_deleted_rows(sqlite3* db, const PageRequest& request, c
     deleted.by_ordinal.push_back({column_value(stmt.get(), 1), id});
     if (walk_term != nullptr) deleted.by_key.push_back({column_value(stmt.get(), 2), id});
   }
-  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  if (rc != SQLITE_DONE) return database_error(db, rc);
   std::sort(deleted.by_ordinal.begin(), deleted.by_ordinal.end(), KeyedRowOrder{});
   if (walk_term != nullptr) {
     std::sort(deleted.by_key.begin(), deleted.by_key.end(), KeyedRowOrder{walk_term->descending});
@@ -102,9 +101,9 @@ struct WalkedRow {
 Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& request, const PageOrderTerm& term,
                                             const DeletedRows& deleted) {
   const auto start = static_cast<std::int64_t>(request.limit == 0 ? 0 : request.offset);
-  std::string error;
-  Statement walk = prepare(db, key_walk_statement(request.table, term), error);
-  if (!walk) return Error{error};
+  Result<Statement> prepared_walk = prepare(db, key_walk_statement(request.table, term));
+  if (!prepared_walk) return prepared_walk.failure();
+  Statement walk = std::move(*prepared_walk);
   sqlite3_bind_int64(walk.get(), 1, start);
   // From `start` on, the walk passes the deleted rows placed after it and as
   // many live rows as there are deleted rows before it, then the page:
@@ -131,21 +130,22 @@ Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& requ
     ++position;
     if (request.limit != 0 && rows.size() == request.limit) break;
   }
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return Error{error_message(db, rc)};
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return database_error(db, rc);
   return rows;
 }
 
 Status read_rows_by_id(sqlite3* db, const PageRequest& request, const std::vector<WalkedRow>& walked, SheetPage& page,
                        std::vector<KeyedRow>& keys) {
-  std::string error;
-  Statement stmt = prepare(db, row_by_id_statement(request), error);
-  if (!stmt) return Error{error};
+  Result<Statement> prepared_stmt = prepare(db, row_by_id_statement(request));
+  if (!prepared_stmt) return prepared_stmt.failure();
+  Statement stmt = std::move(*prepared_stmt);
   const RowReader reader(stmt.get(), request.columns);
   for (const WalkedRow& row : walked) {
     sqlite3_reset(stmt.get());
     sqlite3_bind_int64(stmt.get(), 1, row.id);
     const int rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_ROW) return Error{rc == SQLITE_DONE ? "page row vanished while reading" : error_message(db, rc)};
+    if (rc == SQLITE_DONE) return Error(ErrorKind::database, "page row vanished while reading");
+    if (rc != SQLITE_ROW) return database_error(db, rc);
     if (Status status = reader.read(page, keys); !status) return status;
   }
   return {};
@@ -158,62 +158,61 @@ Status run_page_statement(sqlite3* db, sqlite3_stmt* stmt, const PageRequest& re
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     if (Status status = reader.read(page, keys); !status) return status;
   }
-  if (rc != SQLITE_DONE) return Error{error_message(db, rc)};
+  if (rc != SQLITE_DONE) return database_error(db, rc);
   return {};
 }
 
 }  // namespace
 
 Result<std::int64_t> count_live_rows(sqlite3* db, std::string_view table) {
-  std::string error;
-  Statement stmt = prepare(db, live_count_statement(table), error);
-  if (!stmt) return Error{error};
+  Result<Statement> prepared_stmt = prepare(db, live_count_statement(table));
+  if (!prepared_stmt) return prepared_stmt.failure();
+  Statement stmt = std::move(*prepared_stmt);
   const int rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return Error{error_message(db, rc)};
+  if (rc != SQLITE_ROW) return database_error(db, rc);
   return sqlite3_column_int64(stmt.get(), 0);
 }
 
 Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
   SheetPage page;
   Result<std::int64_t> total = count_live_rows(db, request.table);
-  if (!total) return Error{total.error()};
+  if (!total) return total.failure();
   page.total = *total;
 
   // Prepared in every case: it names the requested columns, filter columns
   // and sort keys as the request does, so a bad name fails with the
   // database's message before anything runs.
-  std::string error;
-  Statement statement = prepare(db, page_statement(request), error);
-  if (!statement) return Error{error};
+  Result<Statement> prepared_statement = prepare(db, page_statement(request));
+  if (!prepared_statement) return prepared_statement.failure();
+  Statement statement = std::move(*prepared_statement);
   for (std::size_t i = 0; i < request.filters.size(); ++i) {
     const std::string& text = request.filters[i].text;
     sqlite3_bind_text(statement.get(), static_cast<int>(i + 1), text.data(), static_cast<int>(text.size()),
                       SQLITE_TRANSIENT);
   }
 
-  const bool walk = request.filters.empty() && request.order.size() <= 1 && request.limit <= kMaxBound &&
-                    request.offset <= kMaxBound;
+  const bool walk = request.filters.empty() && request.order.size() <= 1;
   const PageOrderTerm term = request.order.empty() ? PageOrderTerm{"ordinal", false} : request.order.front();
   Result<DeletedRows> deleted = load_deleted_rows(db, request, walk ? &term : nullptr);
-  if (!deleted) return Error{deleted.error()};
+  if (!deleted) return deleted.failure();
 
   std::vector<KeyedRow> keys;  // each page row's ordinal
   if (walk) {
     statement.reset();
     Result<std::vector<WalkedRow>> walked = walk_to_page(db, request, term, *deleted);
-    if (!walked) return Error{walked.error()};
-    if (Status status = read_rows_by_id(db, request, *walked, page, keys); !status) return Error{status.error()};
+    if (!walked) return walked.failure();
+    if (Status status = read_rows_by_id(db, request, *walked, page, keys); !status) return status.failure();
     if (term.key == "ordinal" && !term.descending) {
       // In the sheet's own order a row's page position is its number.
       for (const WalkedRow& row : *walked) page.ordinals.push_back(static_cast<double>(row.position + 1));
       return page;
     }
   } else if (Status status = run_page_statement(db, statement.get(), request, page, keys); !status) {
-    return Error{status.error()};
+    return status.failure();
   }
 
   Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, deleted->by_ordinal);
-  if (!numbers) return Error{numbers.error()};
+  if (!numbers) return numbers.failure();
   page.ordinals = std::move(*numbers);
   return page;
 }

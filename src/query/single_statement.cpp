@@ -1,6 +1,9 @@
 #include "query/single_statement.h"
 
+#include <optional>
 #include <string>
+
+#include "core/transaction.h"
 
 namespace sheetlark {
 
@@ -11,10 +14,7 @@ bool is_sql_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A changing statement that can yield rows is run inside this savepoint, so
 // refusing its rows also takes back what it changed.
-constexpr const char* kSavepoint = "SAVEPOINT sheetlark_single_statement";
-constexpr const char* kRollback =
-    "ROLLBACK TO sheetlark_single_statement; RELEASE sheetlark_single_statement";
-constexpr const char* kRelease = "RELEASE sheetlark_single_statement";
+constexpr const char* kSavepointName = "sheetlark_single_statement";
 
 }  // namespace
 
@@ -48,7 +48,7 @@ Result<Statement> prepare_single(sqlite3* db, std::string_view sql) {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, cursor, static_cast<int>(end - cursor), &raw, &tail);
     Statement stmt(raw);
-    if (rc != SQLITE_OK) return Error{error_message(db, rc)};
+    if (rc != SQLITE_OK) return database_error(db, rc);
     if (tail == nullptr || tail <= cursor) tail = end;
     if (!stmt) {
       // Only filler up to `tail` (a lone semicolon or a comment): look further.
@@ -56,7 +56,7 @@ Result<Statement> prepare_single(sqlite3* db, std::string_view sql) {
       continue;
     }
     if (!is_statement_filler(std::string_view(tail, static_cast<std::size_t>(end - tail)))) {
-      return Error{kMultipleStatementsText};
+      return Error(ErrorKind::multiple_statements, kMultipleStatementsText);
     }
     return stmt;
   }
@@ -65,26 +65,27 @@ Result<Statement> prepare_single(sqlite3* db, std::string_view sql) {
 
 Status execute_single(sqlite3* db, std::string_view sql) {
   Result<Statement> prepared = prepare_single(db, sql);
-  if (!prepared) return Error{prepared.error()};
+  if (!prepared) return prepared.failure();
   Statement stmt = std::move(prepared.value());
   if (!stmt) return {};
 
-  const bool guarded = sqlite3_column_count(stmt.get()) > 0 && sqlite3_stmt_readonly(stmt.get()) == 0;
-  if (guarded) {
-    if (std::string error = exec_script(db, kSavepoint); !error.empty()) return Error{error};
+  std::optional<Transaction> guard;
+  if (sqlite3_column_count(stmt.get()) > 0 && sqlite3_stmt_readonly(stmt.get()) == 0) {
+    Result<Transaction> savepoint = Transaction::savepoint(db, kSavepointName);
+    if (!savepoint) return savepoint.failure();
+    guard.emplace(std::move(*savepoint));
   }
   const int rc = sqlite3_step(stmt.get());
   if (rc == SQLITE_DONE) {
     stmt.reset();
-    if (guarded) {
-      if (std::string error = exec_script(db, kRelease); !error.empty()) return Error{error};
-    }
-    return {};
+    return guard ? guard->commit() : Status();
   }
-  const std::string failure = rc == SQLITE_ROW ? std::string(kReturnedResultsText) : error_message(db, rc);
+  Error failure = rc == SQLITE_ROW ? Error(ErrorKind::returned_results, kReturnedResultsText) : database_error(db, rc);
   stmt.reset();
-  if (guarded) (void)exec_script(db, kRollback);
-  return Error{failure};
+  if (guard) {
+    if (Status undone = guard->roll_back(); !undone) return undone;
+  }
+  return failure;
 }
 
 }  // namespace sheetlark

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "text/encoding.h"
+
 namespace sheetlark {
 
 std::string real_text(double value) {
@@ -49,57 +51,7 @@ std::string real_text(double value) {
   return out;
 }
 
-std::string valid_utf8(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte, which excludes
-    // overlong forms, surrogates and code points above U+10FFFF.
-    std::size_t length = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    while (taken < length && i + taken < n) {
-      const auto next = static_cast<unsigned char>(bytes[i + taken]);
-      if (next < lower || next > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++taken;
-    }
-    if (taken == length) {
-      out.append(bytes.substr(i, length));
-    } else {
-      // The malformed prefix becomes one replacement; the byte that broke it
-      // is read again as the start of what follows.
-      out += kReplacement;
-    }
-    i += taken;
-  }
-  return out;
-}
+std::string valid_utf8(std::string_view bytes) { return decode_line(bytes, Encoding::utf8); }
 
 std::string blob_text(std::string_view bytes) {
   std::string out = "[";

@@ -99,7 +99,7 @@ Result<std::string> expand_resource(const PackedResource& resource) {
       BrotliDecoderDecompress(resource.compressed_size, reinterpret_cast<const uint8_t*>(resource.data), &expanded,
                               reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || expanded != resource.size) {
-    return Error{"damaged resource " + std::string(resource.path)};
+    return Error(ErrorKind::internal, "damaged resource " + std::string(resource.path));
   }
   return out;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "invoke/commands.h"
-#include "core/event_sink.h"
+#include "core/events.h"
 #include "core/result.h"
 
 namespace sheetlark {
@@ -22,8 +22,10 @@ struct ShellConfig {
   bool allow_automation = false;
 };
 
-// Runs one command call; the shell calls it off the UI thread.
-using CommandHandler = std::function<CommandOutcome(std::string_view name, std::string_view body)>;
+// Takes one command call and answers it later through `reply`, from any
+// thread; it must not block the shell's UI thread while the command runs.
+using CommandReply = std::function<void(CommandOutcome)>;
+using CommandHandler = std::function<void(std::string name, std::string body, CommandReply reply)>;
 
 class DesktopShell {
  public:

@@ -2,8 +2,6 @@
 // half-width katakana, two bytes A1-FE for JIS X 0208 (index jis0208) and
 // 8F + two bytes for JIS X 0212 (index jis0212). As in Shift_JIS, an ASCII
 // byte that breaks a sequence is read again on its own.
-#include <cstring>
-
 #include "text/ascii_run.h"
 #include "text/decoders.h"
 #include "text/jis_index.h"
@@ -47,17 +45,7 @@ EucStep read_euc_jp_sequence(const unsigned char* p, const unsigned char* end) {
 }  // namespace
 
 void decode_euc_jp(std::string_view bytes, std::string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  // No byte yields more than 3 bytes of UTF-8.
-  out.resize(bytes.size() * 3);
-  char* w = out.data();
-  while (p < end) {
-    const std::size_t ascii = ascii_run_length(p, end);
-    std::memcpy(w, p, ascii);
-    w += ascii;
-    p += ascii;
-    if (p == end) break;
+  decode_with_ascii_runs(bytes, out, [](const unsigned char*& p, const unsigned char* end, char*& w) {
     const unsigned char byte = *p;
     if (byte == 0x8E || byte == 0x8F || is_euc_row_byte(byte)) {
       const EucStep step = read_euc_jp_sequence(p, end);
@@ -67,8 +55,7 @@ void decode_euc_jp(std::string_view bytes, std::string& out) {
       w = write_utf8(w, replacement_character);
       ++p;
     }
-  }
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  });
 }
 
 }  // namespace sheetlark::text

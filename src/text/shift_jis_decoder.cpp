@@ -4,8 +4,6 @@
 // which maps straight onto U+E000 onwards. When a pair has no character, its
 // trail byte is read again on its own if it is ASCII, so a bad lead byte
 // never swallows a comma or a quote.
-#include <cstring>
-
 #include "text/ascii_run.h"
 #include "text/decoders.h"
 #include "text/jis_index.h"
@@ -31,17 +29,7 @@ char32_t shift_jis_pair(unsigned char lead, unsigned char trail) {
 }  // namespace
 
 void decode_shift_jis(std::string_view bytes, std::string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  // No byte yields more than 3 bytes of UTF-8.
-  out.resize(bytes.size() * 3);
-  char* w = out.data();
-  while (p < end) {
-    const std::size_t ascii = ascii_run_length(p, end);
-    std::memcpy(w, p, ascii);
-    w += ascii;
-    p += ascii;
-    if (p == end) break;
+  decode_with_ascii_runs(bytes, out, [](const unsigned char*& p, const unsigned char* end, char*& w) {
     const unsigned char byte = *p++;
     if (byte == 0x80) {
       w = write_utf8(w, 0x80);
@@ -50,7 +38,7 @@ void decode_shift_jis(std::string_view bytes, std::string& out) {
     } else if (is_shift_jis_lead(byte)) {
       if (p == end) {
         w = write_utf8(w, replacement_character);
-        break;
+        return;
       }
       const unsigned char trail = *p;
       const char32_t code_point = shift_jis_pair(byte, trail);
@@ -64,8 +52,7 @@ void decode_shift_jis(std::string_view bytes, std::string& out) {
     } else {
       w = write_utf8(w, replacement_character);
     }
-  }
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  });
 }
 
 }  // namespace sheetlark::text

@@ -17,7 +17,7 @@ import SheetGrid from './grid/SheetGrid';
 import { rangeValues } from './grid/gridSelection';
 import type { GridHandle, GridRange, ScrollOffsets } from './grid/gridTypes';
 import { openQueryConsole } from './openQueryConsole';
-import { selectArgs, type SheetInfoResult, type SheetSelectResult } from './pageQuery';
+import { selectArgs } from './pageQuery';
 import { DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
 import { rowHeaderText } from './rowHeader';
 import SheetToolbar from './SheetToolbar';
@@ -96,7 +96,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     setBusy(true);
     const scroll = grid.current?.getScrollOffsets() ?? { top: 0, left: 0 };
     try {
-      const result = await invoke<SheetSelectResult>('invoke_select', selectArgs(table, list, from, size));
+      const result = await invoke('invoke_select', selectArgs(table, list, from, size));
       if (!alive.current) return;
       setPage((old) => ({ key: old.key + 1, data: result.data, ids: result.ids, ordinals: result.ordinals, scroll }));
     } catch {
@@ -111,7 +111,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const refreshChain = useRef(0);
   const refreshColumnList = useCallback(
     (chain: number, then?: () => void) => {
-      invoke<SheetInfoResult>('invoke_info', { table }).then(
+      invoke('invoke_info', { table }).then(
         (info) => {
           if (!alive.current || chain !== refreshChain.current) return;
           setColumns(refreshColumns(latest.current.columns, info.columns));

@@ -3,6 +3,7 @@
 // grid column g is always the g-th enabled entry, so every grid hook goes through `shownColumns`.
 
 import { columnLetters } from './columnLetters';
+import { isCellColumn } from './sheetLayout';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
 
@@ -37,9 +38,6 @@ export interface ColumnState {
   filters?: FilterCondition[];
 }
 
-/** Names that `invoke_info` may report but that are no cell columns. */
-const NOT_CELL_COLUMNS = new Set(['id', 'ordinal', 'ordinal_id', 'deleted_at']);
-
 export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
   return columns.filter((c) => c.enable);
 }
@@ -52,23 +50,21 @@ export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
 export function refreshColumns(columns: readonly ColumnState[], names: readonly string[]): ColumnState[] {
   const shown = shownColumns(columns);
   const next = [...columns];
-  names
-    .filter((name) => !NOT_CELL_COLUMNS.has(name))
-    .forEach((origin, p) => {
-      const at = next.findIndex((c) => c.origin === origin);
-      const letters = columnLetters(p);
-      if (at >= 0) {
-        next[at] = { ...next[at], name: letters, index: p, enable: true };
-      } else {
-        next.push({
-          origin,
-          name: letters,
-          index: p,
-          enable: true,
-          width: shown[p]?.width ?? DEFAULT_COLUMN_WIDTH,
-        });
-      }
-    });
+  names.filter(isCellColumn).forEach((origin, p) => {
+    const at = next.findIndex((c) => c.origin === origin);
+    const letters = columnLetters(p);
+    if (at >= 0) {
+      next[at] = { ...next[at], name: letters, index: p, enable: true };
+    } else {
+      next.push({
+        origin,
+        name: letters,
+        index: p,
+        enable: true,
+        width: shown[p]?.width ?? DEFAULT_COLUMN_WIDTH,
+      });
+    }
+  });
   return next;
 }
 

@@ -2,47 +2,20 @@
 // built from the column settings. Values are sent as SQL string literals; the core puts column, operator and
 // value side by side in its WHERE clause.
 
+import type { Filter, SelectArgs } from '../transport';
 import { shownColumns, type ColumnState } from './columnState';
-
-export interface Filter {
-  column: string;
-  operator: string;
-  value: string;
-}
-
-export interface SheetInfoResult {
-  total: number;
-  columns: string[];
-}
-
-export interface SheetSelectResult {
-  total: number;
-  data: string[][];
-  ids: number[];
-  ordinals: number[];
-}
-
-export interface SelectArgs {
-  table: string;
-  columns: string[];
-  offset: number;
-  limit: number;
-  order: Record<string, string>;
-  filters: Filter[];
-}
+import { formColumn } from './sheetLayout';
 
 /** Text between single quotes, every single quote inside doubled. */
 export function sqlString(text: string): string {
   return "'" + text.replace(/'/g, "''") + "'";
 }
 
-const SORT_SUFFIX = { string: '', real: '_real', date: '_date' } as const;
-
 /** Sort map of the shown columns: text, number or date column of each sorted one, to its direction. */
 export function buildOrder(columns: readonly ColumnState[]): Record<string, string> {
   const order: Record<string, string> = {};
   for (const c of shownColumns(columns)) {
-    if (c.sorting) order[c.origin + SORT_SUFFIX[c.sorting.sortType]] = c.sorting.sortOrder;
+    if (c.sorting) order[formColumn(c.origin, c.sorting.sortType)] = c.sorting.sortOrder;
   }
   return order;
 }
@@ -57,7 +30,7 @@ export function buildFilters(columns: readonly ColumnState[]): Filter[] {
         case '>':
         case '<':
           return {
-            column: f.compareType === 'string' ? c.origin : c.origin + '_real',
+            column: formColumn(c.origin, f.compareType ?? 'real'),
             operator: f.operator,
             value: sqlString(f.value),
           };

@@ -31,7 +31,7 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive }
 
   const closeSheet = useCallback(
     (table: string) => {
-      invoke<null>('invoke_remove', { table }).then(
+      invoke('invoke_remove', { table }).then(
         () => updateFiles((latest) => latest.filter((f) => f.table !== table)),
         () => {
           // The tab stays.
@@ -43,7 +43,7 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive }
 
   const createSheet = useCallback(
     (column: number, record: number) => {
-      invoke<string>('invoke_create_sheet', { column, record }).then(
+      invoke('invoke_create_sheet', { column, record }).then(
         (table) =>
           updateFiles((latest) => [
             ...latest,

@@ -31,7 +31,7 @@ export default function WorkspaceRoot() {
   const failedTables = useRef(new Map<string, string>());
 
   const openPath = useCallback((path: string) => {
-    invoke<string>('invoke_open', { file: path })
+    invoke('invoke_open', { file: path })
       .then((table) => {
         const failure = failedTables.current.get(table);
         const entry: FileEntry =

@@ -34,16 +34,17 @@ export function startWorkspace(hooks: WorkspaceHooks): () => void {
 
   void (async () => {
     try {
-      const paths = await invoke<string[]>('invoke_init');
+      const paths = await invoke('invoke_init');
       if (!stopped && Array.isArray(paths)) paths.forEach(hooks.openPath);
     } catch {
       // Also the normal answer when the program was started without a file.
     }
     if (stopped) return;
-    undo.push(listen<string>('emit-open', hooks.sheetLoaded));
+    undo.push(listen('emit-open', hooks.sheetLoaded));
     undo.push(
-      listen<{ table: string; message: string } | null>('emit-error', (payload) => {
-        if (payload && typeof payload.table === 'string') hooks.sheetFailed(payload.table, String(payload.message ?? ''));
+      listen('emit-error', (payload) => {
+        // An export's failure names its file; its dialog reports it.
+        if ('table' in payload) hooks.sheetFailed(payload.table, payload.message);
       }),
     );
     undo.push(installKeyFilter(window));

@@ -1,6 +1,5 @@
 #include "shell/gtk/command_bridge.h"
 
-#include <thread>
 #include <utility>
 
 namespace sheetlark::gtk {
@@ -24,15 +23,15 @@ void run_command_off_main(ShellState& state, std::string name, std::string body,
     return;
   }
   // The answer holds GObjects and may only be touched on the main thread:
-  // the worker carries it as an opaque pointer and hands it back.
+  // the command's thread carries it as an opaque pointer and hands it back.
+  // A call dropped at exit never replies; its answer goes with the process.
   SchemeAnswer* pending = answer.release();
-  std::thread([handler = state.commands, name = std::move(name), body = std::move(body), pending] {
-    CommandOutcome outcome = handler(name, body);
+  state.commands(std::move(name), std::move(body), [pending](CommandOutcome outcome) {
     post_to_main([pending, outcome = std::move(outcome)]() mutable {
       SchemeAnswerPtr owned(pending);
       owned->json(http_status(outcome.status), std::move(outcome.json));
     });
-  }).detach();
+  });
 }
 
 }  // namespace sheetlark::gtk

@@ -1,6 +1,6 @@
-// Core commands called by the pages. Each call runs on a thread of its own,
-// so a command waiting for the database never freezes a window; its answer
-// is sent from the main thread.
+// Core commands called by the pages. Calls are handed to the command
+// handler, which runs them off the main thread, so a command waiting for the
+// database never freezes a window; the answer is sent from the main thread.
 #pragma once
 
 #include <string>

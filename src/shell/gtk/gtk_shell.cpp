@@ -113,7 +113,7 @@ Result<std::unique_ptr<DesktopShell>> create_desktop_shell(const ShellConfig& co
   // a GPU; CPU rendering is plenty for a grid. An explicit setting wins.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   if (!gtk_init_check(&argc, &argv)) {
-    return Error{"cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)"};
+    return Error(ErrorKind::internal, "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
   }
   return std::unique_ptr<DesktopShell>(std::make_unique<GtkDesktopShell>(config));
 }

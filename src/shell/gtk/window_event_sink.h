@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/event_sink.h"
+#include "core/events.h"
 #include "shell/gtk/shell_state.h"
 
 namespace sheetlark::gtk {

@@ -29,11 +29,9 @@ class StorageSwitch : public ::testing::Test {
   }
 
   std::vector<std::string> tables_in(const fs::path& file) {
-    DbManager other{};
-    OpenResult opened = open_database(file.string());
-    auto shared = std::make_shared<SharedConnection>();
-    shared->db = std::move(opened.db);
-    other.connection = shared;
+    Result<SqliteDb> opened = open_database(file.string());
+    if (!opened) throw std::runtime_error(opened.error());
+    DbManager other{std::make_shared<SharedConnection>(std::move(*opened))};
     std::vector<std::string> names;
     for (auto& row : read_rows(other, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
       names.push_back(row[0]);
@@ -58,11 +56,11 @@ TEST_F(StorageSwitch, FileReplacesWhatTheFileHeldAndContinuesThere) {
   EXPECT_EQ(tables_in(file), (std::vector<std::string>{"Tsheet"}));
 
   // Changes now reach the file; after switching back to memory they no longer do.
-  testing::check(execute(ConnectionGuard(*db.connection).db(), "DROP TABLE Tsheet"));
+  testing::sql(db, "DROP TABLE Tsheet");
   EXPECT_TRUE(tables_in(file).empty());
   testing::make_sheet(db, "Tnext", 1, {});
   ASSERT_TRUE(switch_to_memory(db).ok());
-  testing::check(execute(ConnectionGuard(*db.connection).db(), "DROP TABLE Tnext"));
+  testing::sql(db, "DROP TABLE Tnext");
   EXPECT_EQ(tables_in(file), (std::vector<std::string>{"Tnext"}));
 }
 
@@ -71,11 +69,12 @@ TEST_F(StorageSwitch, FailuresKeepTheCurrentDatabase) {
   std::ofstream(not_a_db) << "this is not an SQLite database, just some text that is long enough to have a header";
   const Status bad_file = switch_to_file(db, not_a_db.string());
   ASSERT_FALSE(bad_file.ok());
-  EXPECT_NE(bad_file.error().find("not a database"), std::string::npos) << bad_file.error();
+  EXPECT_EQ(bad_file.kind(), ErrorKind::database);
+  EXPECT_EQ(bad_file.failure().code & 0xFF, SQLITE_NOTADB) << bad_file.error();
 
   const Status missing_folder = switch_to_file(db, (dir / "no" / "such" / "x.sqlite").string());
   ASSERT_FALSE(missing_folder.ok());
-  EXPECT_NE(missing_folder.error().find("unable to open"), std::string::npos) << missing_folder.error();
+  EXPECT_EQ(missing_folder.failure().code & 0xFF, SQLITE_CANTOPEN) << missing_folder.error();
 
   EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet ORDER BY id").size(), 2u);
 }
@@ -87,24 +86,38 @@ TEST_F(StorageSwitch, SwitchingToTheCurrentFileIsANoOp) {
   EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet ORDER BY id").size(), 2u);
 }
 
-TEST(ConnectionLock, WaitersBlockUntilReleaseAndAHolderThatDiesPoisonsIt) {
+TEST(ConnectionLock, WaitersBlockUntilRelease) {
   DbManager db = testing::make_memory_db();
-  auto holder = std::make_unique<ConnectionGuard>(*db.connection);
+  auto holder = std::make_unique<ConnectionLock>(*db.connection);
   auto waiting = std::async(std::launch::async, [&] { return switch_to_memory(db); });
   EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
   holder.reset();
   EXPECT_TRUE(waiting.get().ok());
+}
 
+// A holder that dies half-way (std::bad_alloc, say) must not take the sheets
+// with it: its open transaction is rolled back and the lock stays usable.
+TEST(ConnectionLock, AHolderThatUnwindsRollsBackItsTransactionAndReleases) {
+  DbManager db = testing::make_memory_db();
+  testing::make_sheet(db, "Tsheet", 1, {{"a"}});
   try {
-    ConnectionGuard guard(*db.connection);
-    throw std::runtime_error("worker failed half-way");
-  } catch (const std::runtime_error&) {
+    ConnectionLock lock(*db.connection);
+    testing::check(exec(lock.db(), "BEGIN; DELETE FROM Tsheet;"));
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
   }
-  CommandContext context{db, nullptr, {}};
-  EXPECT_EQ(run_command("invoke_info", R"({"table":"T"})", context).json, "\"Failed to lock connection\"");
-  EXPECT_EQ(run_command("invoke_remove", R"({"table":"T"})", context).json,
+  EXPECT_EQ(read_rows(db, "SELECT col_1 FROM Tsheet").size(), 1u);
+  testing::sql(db, "BEGIN; COMMIT;");  // no transaction was left open
+}
+
+TEST(ConnectionLock, AnUnusableLockRefusesEveryCommandWithItsText) {
+  testing::CommandFixture fixture;
+  ConnectionLock(*fixture.manager.connection).poison();
+  EXPECT_EQ(run_command("invoke_info", R"({"table":"T"})", fixture.context).json, "\"Failed to lock connection\"");
+  EXPECT_EQ(run_command("invoke_remove", R"({"table":"T"})", fixture.context).json,
             "\"poisoned lock: another task failed inside\"");
-  EXPECT_EQ(run_command("invoke_to_memory_base", "", context).json, "\"poisoned lock: another task failed inside\"");
+  EXPECT_EQ(run_command("invoke_to_memory_base", "", fixture.context).json,
+            "\"poisoned lock: another task failed inside\"");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class ExportCommand : public ::testing::Test {
   // given) and waits for the worker's event.
   RecordedEvent run_export(OrderedJson args, const std::string& table = "Tsheet001") {
     auto sink = std::make_shared<RecordingEventSink>();
-    CommandContext context{manager, sink, {}};
+    CommandContext context{manager, sink, workers, {}};
     if (!args.contains("filename")) args["filename"] = file;
     if (!args.contains("table")) args["table"] = table;
     if (!args.contains("columns")) args["columns"] = {"col_1", "col_2"};
@@ -101,6 +101,7 @@ class ExportCommand : public ::testing::Test {
   }
 
   DbManager manager = make_memory_db();
+  Workers workers;
   std::filesystem::path dir;
   std::string file;
 };
@@ -181,15 +182,12 @@ TEST_F(ExportCommand, RowsAreTheLivePageInSheetOrder) {
   Rows rows;
   for (int i = 1; i <= 400; ++i) rows.push_back({std::to_string(i), std::nullopt});
   make_sheet(manager, "Tsheet001", 2, rows);
-  {
-    ConnectionGuard guard(*manager.connection);
-    // Row 5 moves before row 4 with an equal ordinal (the lower id comes first);
-    // row 2 is deleted.
-    testing::check(execute(guard.db(), "UPDATE Tsheet001 SET ordinal = 3.5 WHERE ordinal IN (4, 5)"));
-    testing::check(execute(guard.db(), "UPDATE Tsheet001 SET ordinal = 3.5, col_1 = '5b' WHERE col_1 = '5'"));
-    testing::check(execute(guard.db(), "UPDATE Tsheet001 SET ordinal = 0.5 WHERE col_1 = '300'"));
-    testing::check(execute(guard.db(), "UPDATE Tsheet001 SET deleted_at = 1700000000 WHERE col_1 = '2'"));
-  }
+  // Row 5 moves before row 4 with an equal ordinal (the lower id comes first);
+  // row 2 is deleted.
+  testing::sql(manager, "UPDATE Tsheet001 SET ordinal = 3.5 WHERE ordinal IN (4, 5)");
+  testing::sql(manager, "UPDATE Tsheet001 SET ordinal = 3.5, col_1 = '5b' WHERE col_1 = '5'");
+  testing::sql(manager, "UPDATE Tsheet001 SET ordinal = 0.5 WHERE col_1 = '300'");
+  testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 1700000000 WHERE col_1 = '2'");
   auto lines = [&](OrderedJson args) {
     args["columns"] = {"col_1"};
     args["quoteAll"] = false;
@@ -212,10 +210,7 @@ TEST_F(ExportCommand, RowsAreTheLivePageInSheetOrder) {
 
 TEST_F(ExportCommand, SheetWithoutLiveRowsStillFinishes) {
   make_sheet(manager, "Tsheet001", 2, {{"gone", "too"}});
-  {
-    ConnectionGuard guard(*manager.connection);
-    testing::check(execute(guard.db(), "UPDATE Tsheet001 SET deleted_at = 1"));
-  }
+  testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 1");
   EXPECT_EQ(exported(OrderedJson::object()), kBom);
   EXPECT_EQ(exported({{"encoding", "EUC-JP"}}), "");
 }
@@ -231,10 +226,7 @@ TEST_F(ExportCommand, ExistingFileIsOverwritten) {
 TEST_F(ExportCommand, FailuresAreReportedAndReleaseTheLock) {
   make_sheet(manager, "Tsheet001", 2, {{"a", "b"}});
   make_sheet(manager, "Tblob0001", 1, {{"fine"}, {"blob"}});
-  {
-    ConnectionGuard guard(*manager.connection);
-    testing::check(execute(guard.db(), "UPDATE Tblob0001 SET col_1 = x'00FF' WHERE ordinal = 2"));
-  }
+  testing::sql(manager, "UPDATE Tblob0001 SET col_1 = x'00FF' WHERE ordinal = 2");
   struct FailureCase {
     const char* what;
     OrderedJson args;
@@ -256,9 +248,9 @@ TEST_F(ExportCommand, FailuresAreReportedAndReleaseTheLock) {
     const std::string path = c.args.value("filename", file);
     EXPECT_EQ(event.payload.value("file", ""), path);
     EXPECT_EQ(event.payload.value("message", "").rfind(c.message, 0), 0u) << event.payload.dump();
-    std::unique_lock<std::mutex> lock(manager.connection->mutex, std::try_to_lock);
-    EXPECT_TRUE(lock.owns_lock());
-    EXPECT_FALSE(manager.connection->poisoned);
+    ConnectionLock lock(*manager.connection, std::try_to_lock);
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(lock.poisoned());
     if (std::filesystem::exists(path)) {
       EXPECT_EQ(read_file(path), c.file_bytes);
     }

@@ -28,10 +28,10 @@ class CountingSink : public RecordingEventSink {
  public:
   CountingSink(DbManager& manager, std::string table) : manager_(manager), table_(std::move(table)) {}
   void emit(const std::string& name, const OrderedJson& payload) override {
-    if (name != "emit-error") {
-      std::string error;
-      Statement count = prepare(manager_.connection->db.get(), "SELECT COUNT(*) FROM \"" + table_ + "\"", error);
-      if (count && sqlite3_step(count.get()) == SQLITE_ROW) counts.push_back(sqlite3_column_int64(count.get(), 0));
+    const ConnectionLock* holding = ConnectionLock::held_here(*manager_.connection);
+    if (name != "emit-error" && holding != nullptr) {
+      Result<Statement> count = prepare(holding->db(), "SELECT COUNT(*) FROM \"" + table_ + "\"");
+      if (count && sqlite3_step(count->get()) == SQLITE_ROW) counts.push_back(sqlite3_column_int64(count->get(), 0));
     }
     RecordingEventSink::emit(name, payload);
   }
@@ -62,10 +62,10 @@ class ImportTest : public ::testing::Test {
 
   // Cells of the given columns in row order; NULL stays distinct from "".
   std::vector<std::vector<Cell>> cells(const std::string& columns, const std::string& table = "Tsheet") {
-    ConnectionGuard guard(*db.connection);
-    std::string error;
-    Statement stmt = prepare(guard.db(), "SELECT " + columns + " FROM \"" + table + "\" ORDER BY ordinal, id", error);
-    EXPECT_TRUE(stmt) << error;
+    ConnectionLock lock(*db.connection);
+    Result<Statement> prepared = prepare(lock.db(), "SELECT " + columns + " FROM \"" + table + "\" ORDER BY ordinal, id");
+    EXPECT_TRUE(prepared) << (prepared ? "" : prepared.error());
+    Statement stmt = prepared ? std::move(*prepared) : Statement{};
     std::vector<std::vector<Cell>> rows;
     while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW) {
       std::vector<Cell> row;
@@ -115,12 +115,15 @@ TEST_F(ImportTest, ShortFileSendsOnlyOpen) {
   EXPECT_EQ(cells("col_1").size(), 10u);
 }
 
+// The columns stand in the order adding them line by line gives, also when
+// the table is made at once for a first batch of mixed widths: what SELECT *
+// and a stored file show.
 TEST_F(ImportTest, WiderLinesAddColumnsLeavingEarlierRowsNull) {
   import(write("a.csv", "a,b,c\n1,2,3,4,5\n\nx,y,z\n"));
-  EXPECT_EQ(column_names(), (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_2", "col_3", "col_4",
-                                                      "col_5", "col_1_real", "col_2_real", "col_3_real", "col_4_real",
-                                                      "col_5_real", "col_1_date", "col_2_date", "col_3_date",
-                                                      "col_4_date", "col_5_date"}));
+  EXPECT_EQ(column_names(), (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_2", "col_3",
+                                                      "col_1_real", "col_2_real", "col_3_real", "col_1_date",
+                                                      "col_2_date", "col_3_date", "col_4", "col_5", "col_4_real",
+                                                      "col_5_real", "col_4_date", "col_5_date"}));
   // The first row was read before the wide line: NULL where the table grew later.
   // The empty line and the last row were read after it: empty texts.
   const auto rows = cells("col_3, col_4, col_5, col_4_real, col_1_real");

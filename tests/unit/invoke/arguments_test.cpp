@@ -11,9 +11,8 @@ namespace sheetlark {
 namespace {
 
 CommandOutcome call(const std::string& name, const std::string& body) {
-  static DbManager db = testing::make_memory_db();
-  CommandContext context{db, nullptr, {}};
-  return run_command(name, body, context);
+  static testing::CommandFixture fixture;
+  return run_command(name, body, fixture.context);
 }
 
 // Decoding failures end the call before any work and name the key and the command.
@@ -94,11 +93,12 @@ TEST(CommandInterface, AnswersByNameAndRejectsUnknownNamesAndBadBodies) {
 
 TEST(CommandInterface, InitHandsOverTheStartupPathsInOrder) {
   DbManager db = testing::make_memory_db();
-  CommandContext none{db, nullptr, {}};
+  Workers workers;
+  CommandContext none{db, nullptr, workers, {}};
   const CommandOutcome failed = run_command("invoke_init", "{}", none);
   EXPECT_EQ(failed.status, CommandStatus::failed);
   EXPECT_EQ(nlohmann::json::parse(failed.json), "引数にファイルパスを指定してください");
-  CommandContext two{db, nullptr, {"/a/b.csv", "C:\\x y.csv"}};
+  CommandContext two{db, nullptr, workers, {"/a/b.csv", "C:\\x y.csv"}};
   EXPECT_EQ(run_command("invoke_init", "", two).json, R"(["/a/b.csv","C:\\x y.csv"])");
 }
 

@@ -17,7 +17,8 @@ class QueryConsole : public ::testing::Test {
   Result<OrderedJson> run(const std::string& query) { return invoke_query_console(context, ConsoleArgs{query}); }
 
   DbManager manager = make_memory_db();
-  CommandContext context{manager, nullptr, {}};
+  Workers workers;
+  CommandContext context{manager, nullptr, workers, {}};
 };
 
 TEST_F(QueryConsole, EveryKindOfValueBecomesText) {

@@ -26,7 +26,8 @@ class SheetTableCommands : public ::testing::Test {
   }
 
   DbManager manager = make_memory_db();
-  CommandContext context{manager, nullptr, {}};
+  Workers workers;
+  CommandContext context{manager, nullptr, workers, {}};
 };
 
 TEST_F(SheetTableCommands, RenameToNameWithSpacesAndDoubleQuotes) {
@@ -38,8 +39,9 @@ TEST_F(SheetTableCommands, RenameToNameWithSpacesAndDoubleQuotes) {
   EXPECT_TRUE(schema_of("Tsheet001").empty());
   // The indexes follow the table and keep the names they were made with.
   const auto schema = schema_of(name);
-  ASSERT_EQ(schema.size(), 4u);
+  ASSERT_EQ(schema.size(), 8u);
   EXPECT_EQ(schema[0][1], "Tsheet001_deleted_at_index");
+  EXPECT_EQ(schema[3][1], "index_Tsheet001_col_1_date");
 
   ASSERT_TRUE(invoke_table_name_change(context, RenameArgs{name, "Tback"}));
   EXPECT_EQ(live_rows("Tback"), "2");

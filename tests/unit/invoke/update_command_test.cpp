@@ -30,7 +30,8 @@ class UpdateCommand : public ::testing::Test {
   }
 
   DbManager manager = make_memory_db();
-  CommandContext context{manager, nullptr, {}};
+  Workers workers;
+  CommandContext context{manager, nullptr, workers, {}};
 };
 
 TEST_F(UpdateCommand, AppliesEveryStatementInOrder) {
@@ -55,6 +56,7 @@ TEST_F(UpdateCommand, TextWithSecondStatementRunsNothingOfIt) {
     SCOPED_TRACE(text);
     Result<OrderedJson> result = update({text, set_row(3, "z")});
     ASSERT_FALSE(result);
+    EXPECT_EQ(result.kind(), ErrorKind::multiple_statements);
     EXPECT_EQ(result.error(), kMultipleStatementsText);
     EXPECT_EQ(cells(), (std::vector<std::string>{"a", "b", "c"}));
   }
@@ -104,7 +106,7 @@ TEST_F(UpdateCommand, TableArgumentIsNotUsed) {
 }
 
 TEST_F(UpdateCommand, EmptyListAnswersNullWithoutTakingTheLock) {
-  manager.connection->poisoned = true;
+  ConnectionLock(*manager.connection).poison();
   Result<OrderedJson> result = update({});
   ASSERT_TRUE(result);
   EXPECT_TRUE(result.value().is_null());
@@ -121,9 +123,9 @@ TEST_F(UpdateCommand, AnswersOverTheCommandInterface) {
 }
 
 TEST(PoisonedLock, CommandsUnderTheLockFailWithItsText) {
-  DbManager manager = make_memory_db();
-  CommandContext context{manager, nullptr, {}};
-  manager.connection->poisoned = true;
+  testing::CommandFixture fixture;
+  CommandContext& context = fixture.context;
+  ConnectionLock(*fixture.manager.connection).poison();
   const Result<OrderedJson> results[] = {
       invoke_update(context, UpdateArgs{"T", {"SELECT 1"}}),
       invoke_remove(context, TableArgs{"T"}),

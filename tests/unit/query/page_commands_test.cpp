@@ -45,11 +45,7 @@ TEST(PageCommands, UnknownTableFailsWithTheDatabaseMessage) {
 TEST(PageCommands, PoisonedLockFailsBothCommands) {
   QuerySheet sheet;
   sheet.create("Tlock", 1);
-  try {
-    ConnectionGuard guard(*sheet.manager.connection);
-    throw std::runtime_error("worker died holding the lock");
-  } catch (const std::runtime_error&) {
-  }
+  ConnectionLock(*sheet.manager.connection).poison();
   EXPECT_EQ(failure(sheet.info("Tlock")), "Failed to lock connection");
   EXPECT_EQ(failure(sheet.select(page("Tlock", {"col_1"}))), "Failed to lock connection");
 }
@@ -118,6 +114,34 @@ TEST(InvokeSelect, LimitZeroReturnsEveryLiveRowWhateverTheOffset) {
   EXPECT_EQ(ok(sheet.select(page("Tall", {"col_1"}, 5, 0))).dump(),
             R"({"total":5,"data":[["1"],["2"],["3"],["5"],["6"]],"ids":[1,2,3,5,6],)"
             R"("ordinals":[1.0,2.0,3.0,4.0,5.0]})");
+}
+
+// Counts beyond SQLite's signed 64-bit LIMIT/OFFSET mean "all of them", for
+// every kind of page (they failed with "datatype mismatch"), as in the export.
+TEST(InvokeSelect, CountsBeyondSigned64BitMeanAll) {
+  QuerySheet sheet;
+  sheet.create("Thuge", 2);
+  fill_numbered(sheet, "Thuge", 4);
+  constexpr std::uint64_t kHuge = 18446744073709551615u;
+  const OrderMap by_number = {{"col_1_real", "desc"}};
+  const std::vector<Filter> some = {{"col_2", "<>", "'r2'"}};
+  struct Case {
+    const char* what;
+    SelectArgs args;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"huge limit", {"Thuge", {"col_1"}, 1, kHuge, {}, {}}, 3},
+      {"huge limit, sorted", {"Thuge", {"col_1"}, 1, kHuge, by_number, {}}, 3},
+      {"huge limit, filtered", {"Thuge", {"col_1"}, 1, kHuge, {}, some}, 2},
+      {"huge offset", {"Thuge", {"col_1"}, kHuge, 10, {}, {}}, 0},
+      {"huge offset, filtered", {"Thuge", {"col_1"}, kHuge, 10, {}, some}, 0},
+  };
+  for (const Case& c : cases) {
+    const OrderedJson result = ok(sheet.select(c.args));
+    EXPECT_EQ(result["ids"].size(), c.rows) << c.what;
+    EXPECT_EQ(result["total"], 4) << c.what;
+  }
 }
 
 TEST(InvokeSelect, FilteredPageKeepsWholeSheetNumbersAndTotal) {

@@ -8,69 +8,11 @@
 #include <random>
 #include <unordered_map>
 
+#include "../support/plain_select.h"
 #include "query_sheet.h"
 
 namespace sheetlark::testing {
 namespace {
-
-std::string join(const std::vector<std::string>& parts, const std::string& separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? separator : "") + parts[i];
-  return out;
-}
-
-Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& args) {
-  ConnectionGuard guard(*manager.connection);
-  sqlite3* db = guard.db();
-  const std::string table = quote_identifier(args.table);
-  std::string error;
-
-  Statement count = prepare(db, "SELECT COUNT(*) FROM " + table + " WHERE deleted_at IS NULL;", error);
-  if (!count) return Error{error};
-  sqlite3_step(count.get());
-  const std::int64_t total = sqlite3_column_int64(count.get(), 0);
-
-  std::vector<std::string> columns, terms, keys;
-  for (const std::string& column : args.columns) columns.push_back(quote_identifier(column));
-  for (const Filter& f : args.filters) terms.push_back(quote_identifier(f.column) + " " + f.op + " " + f.value);
-  for (const auto& [key, direction] : args.order) keys.push_back(quote_identifier(key) + " " + direction);
-  std::string sql = "SELECT id, ordinal, " + join(columns, ", ") + " FROM " + table;
-  sql += terms.empty() ? " WHERE deleted_at IS NULL" : " WHERE " + join(terms, " AND ") + " AND deleted_at IS NULL";
-  sql += keys.empty() ? " ORDER BY ordinal" : " ORDER BY " + join(keys, ", ");
-  if (args.limit != 0) sql += " LIMIT " + std::to_string(args.limit) + " OFFSET " + std::to_string(args.offset);
-  Statement page = prepare(db, sql, error);
-  if (!page) return Error{error};
-  OrderedJson data = OrderedJson::array(), ids = OrderedJson::array(), ordinals = OrderedJson::array();
-  int rc;
-  while ((rc = sqlite3_step(page.get())) == SQLITE_ROW) {
-    ids.push_back(sqlite3_column_int64(page.get(), 0));
-    OrderedJson row = OrderedJson::array();
-    for (std::size_t i = 0; i < args.columns.size(); ++i) {
-      const int index = static_cast<int>(i + 2);
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(page.get(), index));
-      row.push_back(text == nullptr ? "" : std::string(text, sqlite3_column_bytes(page.get(), index)));
-    }
-    data.push_back(std::move(row));
-  }
-  if (rc != SQLITE_DONE) return Error{sqlite3_errmsg(db)};
-
-  Statement numbers = prepare(db,
-                              "SELECT id, ROW_NUMBER() OVER (ORDER BY ordinal ASC, id ASC) AS ordinal_id FROM " +
-                                  table + " WHERE deleted_at IS NULL",
-                              error);
-  std::unordered_map<std::int64_t, double> number_of;
-  while (sqlite3_step(numbers.get()) == SQLITE_ROW) {
-    number_of[sqlite3_column_int64(numbers.get(), 0)] = sqlite3_column_double(numbers.get(), 1);
-  }
-  for (const auto& id : ids) ordinals.push_back(number_of.at(id.get<std::int64_t>()));
-
-  OrderedJson result = OrderedJson::object();
-  result["total"] = total;
-  result["data"] = std::move(data);
-  result["ids"] = std::move(ids);
-  result["ordinals"] = std::move(ordinals);
-  return result;
-}
 
 struct CellValue {
   const char* text;  // nullptr: NULL

@@ -10,28 +10,10 @@
 
 namespace sheetlark::testing {
 
-struct QuerySheet {
-  DbManager manager = make_memory_db();
-  CommandContext context{manager, nullptr, {}};
+struct QuerySheet : CommandFixture {
 
-  void create(const std::string& table, std::uint32_t columns) {
-    check(create_sheet_table(manager, table));
-    ConnectionGuard guard(*manager.connection);
-    for (std::uint32_t n = 1; n <= columns; ++n) check(add_column(guard.db(), table, text_column(n), "TEXT"));
-    for (std::uint32_t n = 1; n <= columns; ++n) {
-      check(add_column(guard.db(), table, real_column(n), "REAL"));
-      check(create_shadow_index(guard.db(), table, real_column(n)));
-    }
-    for (std::uint32_t n = 1; n <= columns; ++n) {
-      check(add_column(guard.db(), table, date_column(n), "INTEGER"));
-      check(create_shadow_index(guard.db(), table, date_column(n)));
-    }
-  }
-
-  void sql(const std::string& statement) {
-    ConnectionGuard guard(*manager.connection);
-    check(execute(guard.db(), statement));
-  }
+  void create(const std::string& table, std::uint32_t columns) { make_table(manager, table, columns); }
+  void sql(const std::string& statement) { testing::sql(manager, statement); }
 
   Result<OrderedJson> info(const std::string& table) { return invoke_info(context, TableArgs{table}); }
   Result<OrderedJson> select(const SelectArgs& args) { return invoke_select(context, args); }

@@ -21,9 +21,9 @@ TEST(SqlValueOrder, PlacesValuesAsTheDatabaseSortsThem) {
     std::vector<KeyedRow> rows;
     std::vector<std::int64_t> expected;
     {
-      ConnectionGuard guard(*sheet.manager.connection);
-      std::string error;
-      Statement stmt = prepare(guard.db(), std::string("SELECT id, x FROM v ORDER BY x ") + direction + ", id", error);
+      ConnectionLock lock(*sheet.manager.connection);
+      Statement stmt =
+          std::move(prepare(lock.db(), std::string("SELECT id, x FROM v ORDER BY x ") + direction + ", id").value());
       while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         expected.push_back(sqlite3_column_int64(stmt.get(), 0));
         rows.push_back({column_value(stmt.get(), 1), sqlite3_column_int64(stmt.get(), 0)});

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/event_sink.h"
+#include "core/events.h"
 
 namespace sheetlark::testing {
 

@@ -1,5 +1,7 @@
 // Small sheets for tests: an in-memory database holding sheet tables laid out
-// as the import makes them, and a plain reader for checking what a table holds.
+// as the import makes them (the layout module's own statements, shadow indexes
+// included), the command context to reach them through, and plain helpers for
+// running SQL and reading what a table holds.
 #pragma once
 
 #include <optional>
@@ -8,8 +10,10 @@
 #include <vector>
 
 #include "core/db_manager.h"
-#include "core/sheet_table.h"
+#include "core/sheet_layout.h"
 #include "core/sql_text.h"
+#include "core/workers.h"
+#include "invoke/commands.h"
 
 namespace sheetlark::testing {
 
@@ -26,54 +30,80 @@ inline void check(const Status& status) {
   if (!status) throw std::runtime_error(status.error());
 }
 
-// A sheet table with `columns` text columns and their shadow columns; row k
-// (from 1) gets ordinal k.
-inline void make_sheet(DbManager& manager, const std::string& table, std::uint32_t columns, const Rows& rows) {
-  check(create_sheet_table(manager, table));
-  ConnectionGuard guard(*manager.connection);
-  for (std::uint32_t n = 1; n <= columns; ++n) check(add_column(guard.db(), table, text_column(n), "TEXT"));
-  for (std::uint32_t n = 1; n <= columns; ++n) check(add_column(guard.db(), table, real_column(n), "REAL"));
-  for (std::uint32_t n = 1; n <= columns; ++n) check(add_column(guard.db(), table, date_column(n), "INTEGER"));
-  std::string sql = "INSERT INTO " + quote_identifier(table) + " (ordinal";
-  for (std::uint32_t n = 1; n <= columns; ++n) sql += ", " + text_column(n);
-  sql += ") VALUES (?1";
-  for (std::uint32_t n = 1; n <= columns; ++n) sql += ", ?" + std::to_string(n + 1);
-  sql += ")";
-  std::string error;
-  Statement insert = prepare(guard.db(), sql, error);
-  if (!insert) throw std::runtime_error(error);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    sqlite3_reset(insert.get());
-    sqlite3_bind_double(insert.get(), 1, static_cast<double>(r + 1));
-    for (std::uint32_t n = 1; n <= columns; ++n) {
-      const Cell& cell = n - 1 < rows[r].size() ? rows[r][n - 1] : Cell{};
-      if (cell) {
-        sqlite3_bind_text(insert.get(), static_cast<int>(n + 1), cell->data(), static_cast<int>(cell->size()),
-                          SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_null(insert.get(), static_cast<int>(n + 1));
-      }
-    }
-    if (sqlite3_step(insert.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(guard.db()));
-  }
+// Runs fixed SQL (several statements allowed) under the connection lock.
+inline void sql(DbManager& manager, const std::string& statements) {
+  check(with_connection(*manager.connection, kPoisonedLockText,
+                        [&](sqlite3* db) { return exec(db, statements); }));
 }
 
-// Every row of `sql`, each value as sqlite3_column_text gives it ("" for NULL).
-inline std::vector<std::vector<std::string>> read_rows(DbManager& manager, const std::string& sql) {
-  ConnectionGuard guard(*manager.connection);
-  std::string error;
-  Statement stmt = prepare(guard.db(), sql, error);
-  if (!stmt) throw std::runtime_error(error);
-  std::vector<std::vector<std::string>> rows;
-  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
-    std::vector<std::string> row;
-    for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
-      row.emplace_back(text == nullptr ? "" : text);
-    }
-    rows.push_back(std::move(row));
+// A sheet table as an import of lines `columns` fields wide makes it: text,
+// number and date columns with the shadow indexes.
+inline void make_table(DbManager& manager, const std::string& table, std::uint32_t columns) {
+  check(create_sheet_table(manager, table));
+  const std::uint32_t widths[] = {columns};
+  std::string statements = "DROP TABLE " + quote_identifier(table) + ";";
+  for (const std::string& statement : create_table_statements(table, import_columns(widths))) {
+    statements += statement + ";";
   }
+  sql(manager, statements);
+}
+
+// make_table, then row k (from 1) with ordinal k and the given texts (shadow
+// columns left NULL).
+inline void make_sheet(DbManager& manager, const std::string& table, std::uint32_t columns, const Rows& rows) {
+  make_table(manager, table, columns);
+  std::string insert = "INSERT INTO " + quote_identifier(table) + " (ordinal";
+  for (std::uint32_t n = 1; n <= columns; ++n) insert += ", " + text_column(n);
+  insert += ") VALUES (?1";
+  for (std::uint32_t n = 1; n <= columns; ++n) insert += ", ?" + std::to_string(n + 1);
+  insert += ")";
+  check(with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+    Result<Statement> prepared = prepare(db, insert);
+    if (!prepared) return prepared.failure();
+    sqlite3_stmt* stmt = prepared->get();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      sqlite3_reset(stmt);
+      sqlite3_bind_double(stmt, 1, static_cast<double>(r + 1));
+      for (std::uint32_t n = 1; n <= columns; ++n) {
+        const Cell& cell = n - 1 < rows[r].size() ? rows[r][n - 1] : Cell{};
+        if (cell) {
+          sqlite3_bind_text(stmt, static_cast<int>(n + 1), cell->data(), static_cast<int>(cell->size()),
+                            SQLITE_TRANSIENT);
+        } else {
+          sqlite3_bind_null(stmt, static_cast<int>(n + 1));
+        }
+      }
+      if (sqlite3_step(stmt) != SQLITE_DONE) return database_error(db, sqlite3_errcode(db));
+    }
+    return {};
+  }));
+}
+
+// Every row of `query`, each value as sqlite3_column_text gives it ("" for NULL).
+inline std::vector<std::vector<std::string>> read_rows(DbManager& manager, const std::string& query) {
+  std::vector<std::vector<std::string>> rows;
+  check(with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+    Result<Statement> prepared = prepare(db, query);
+    if (!prepared) return prepared.failure();
+    sqlite3_stmt* stmt = prepared->get();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        row.emplace_back(text == nullptr ? "" : text);
+      }
+      rows.push_back(std::move(row));
+    }
+    return {};
+  }));
   return rows;
 }
+
+// A database with the command context to call commands on it.
+struct CommandFixture {
+  DbManager manager = make_memory_db();
+  Workers workers;
+  CommandContext context{manager, nullptr, workers, {}};
+};
 
 }  // namespace sheetlark::testing

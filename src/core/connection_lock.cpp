@@ -1,0 +1,91 @@
+#include "core/connection_lock.h"
+
+#include <exception>
+#include <utility>
+
+namespace sheetlark {
+
+namespace {
+thread_local const ConnectionLock* innermost_holding = nullptr;
+}  // namespace
+
+ConnectionLock::ConnectionLock(SharedConnection& shared)
+    : shared_(shared), lock_(shared.mutex_), exceptions_at_entry_(std::uncaught_exceptions()) {
+  if (db() != nullptr) autocommit_at_entry_ = sqlite3_get_autocommit(db()) != 0;
+  outer_ = std::exchange(innermost_holding, this);
+}
+
+ConnectionLock::ConnectionLock(SharedConnection& shared, std::try_to_lock_t)
+    : shared_(shared), lock_(shared.mutex_, std::try_to_lock), exceptions_at_entry_(std::uncaught_exceptions()) {
+  if (!held()) return;
+  if (db() != nullptr) autocommit_at_entry_ = sqlite3_get_autocommit(db()) != 0;
+  outer_ = std::exchange(innermost_holding, this);
+}
+
+const ConnectionLock* ConnectionLock::held_here(const SharedConnection& shared) {
+  for (const ConnectionLock* lock = innermost_holding; lock != nullptr; lock = lock->outer_) {
+    if (&lock->shared_ == &shared) return lock;
+  }
+  return nullptr;
+}
+
+ConnectionLock::~ConnectionLock() {
+  if (!held()) return;
+  innermost_holding = outer_;
+  if (std::uncaught_exceptions() <= exceptions_at_entry_) return;
+  // The holder is unwinding. A transaction it opened (there was none when it
+  // took the lock) must not stay open for the next holder to write into.
+  sqlite3* connection = db();
+  if (connection == nullptr || !autocommit_at_entry_ || sqlite3_get_autocommit(connection) != 0) return;
+  if (sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) poison();
+}
+
+void ConnectionLock::replace(SqliteDb replacement) {
+  std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
+  shared_.db_ = std::move(replacement);
+  autocommit_at_entry_ = true;
+}
+
+InterruptibleWork::InterruptibleWork(const ConnectionLock& lock) : shared_(lock.shared()) {
+  std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
+  shared_.interruptible_ = true;
+}
+
+InterruptibleWork::~InterruptibleWork() {
+  std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
+  shared_.interruptible_ = false;
+}
+
+bool interrupt_user_sql(SharedConnection& shared) {
+  std::lock_guard interrupt_lock(shared.interrupt_mutex_);
+  if (!shared.interruptible_ || !shared.db_) return false;
+  // Safe from any thread while the connection is open; it is, since
+  // replacing it needs this mutex too.
+  sqlite3_interrupt(shared.db_.get());
+  return true;
+}
+
+KeptStatements::~KeptStatements() {
+  if (statements_.empty()) return;
+  ConnectionLock lock(*shared_);
+  statements_.clear();
+}
+
+void KeptStatements::drop_if_stale(const ConnectionLock& lock) {
+  if (made_on_ == lock.db()) return;
+  statements_.clear();  // finalized under the lock; an old connection then closes for good
+  made_on_ = lock.db();
+}
+
+sqlite3_stmt* KeptStatements::find(const ConnectionLock& lock, std::uint64_t key) {
+  drop_if_stale(lock);
+  auto it = statements_.find(key);
+  return it == statements_.end() ? nullptr : it->second.get();
+}
+
+sqlite3_stmt* KeptStatements::keep(const ConnectionLock& lock, std::uint64_t key, Statement stmt) {
+  drop_if_stale(lock);
+  return (statements_[key] = std::move(stmt)).get();
+}
+
+}  // namespace sheetlark

@@ -1,0 +1,157 @@
+// The connection lock: all sheets live in one SQLite connection, opened
+// without SQLite's own mutex and shared by every command and worker thread.
+// Its rules, the only place they are written down:
+//
+//  1. The connection, and every statement prepared on it, is used only while
+//     the lock is held. Take it with `with_connection` (or a `ConnectionLock`
+//     for a holding that needs the lock object itself); statements are
+//     finalized before the holding ends, or kept in a `KeptStatements`, which
+//     finalizes them under the lock.
+//  2. A holder waits on nothing but the database while it holds the lock: no
+//     other lock except the short-lived `DrawnNames` one, no queue, no reply
+//     from another thread. Sending an event only posts it, so workers may send
+//     theirs while holding the lock.
+//  3. Who holds it for how long: a command for all of its database work; the
+//     import worker for each column it adds and each batch of 1000 lines; the
+//     new-sheet worker for each step; the export worker for the whole file; a
+//     storage switch for the whole copy. A request that arrives meanwhile
+//     waits, with no time-out.
+//  4. A storage switch replaces the connection inside the lock; the next
+//     holder sees the new one. Statements kept on the old one are finalized at
+//     their owner's next holding.
+//  5. A holder that unwinds with an exception leaves the connection as it
+//     found it: a transaction it opened is rolled back. Only if that fails is
+//     the lock marked unusable, and every later holder is refused.
+//  6. One thing may touch the connection without the lock: stopping the
+//     user's own SQL (the console) while it runs. A holder marks such work
+//     with an `InterruptibleWork`; `interrupt_user_sql` interrupts it, and
+//     only it, under a second, short-lived mutex that also guards the
+//     connection's replacement, so it never reaches a closed connection.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "core/result.h"
+#include "core/sqlite_handle.h"
+
+namespace sheetlark {
+
+// What a refused holder answers, by the kind of command: page reads say the
+// first, everything else the second.
+inline constexpr const char* kLockFailedText = "Failed to lock connection";
+inline constexpr const char* kPoisonedLockText = "poisoned lock: another task failed inside";
+
+class ConnectionLock;
+
+// The lock and the connection inside it; reachable only through a ConnectionLock.
+class SharedConnection {
+ public:
+  explicit SharedConnection(SqliteDb db) : db_(std::move(db)) {}
+
+ private:
+  friend class ConnectionLock;
+  friend class InterruptibleWork;
+  friend bool interrupt_user_sql(SharedConnection& shared);
+  std::mutex mutex_;
+  SqliteDb db_;            // guarded by mutex_ (replaced under both mutexes)
+  bool poisoned_ = false;  // guarded by mutex_
+  std::mutex interrupt_mutex_;
+  bool interruptible_ = false;  // guarded by interrupt_mutex_
+};
+
+// One holding of the lock, for the lifetime of the object.
+class ConnectionLock {
+ public:
+  explicit ConnectionLock(SharedConnection& shared);
+  // Takes the lock only if it is free at once; `held()` tells.
+  ConnectionLock(SharedConnection& shared, std::try_to_lock_t);
+  ~ConnectionLock();
+  ConnectionLock(const ConnectionLock&) = delete;
+  ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+  bool held() const { return lock_.owns_lock(); }
+  bool poisoned() const { return shared_.poisoned_; }
+  SharedConnection& shared() const { return shared_; }
+  sqlite3* db() const { return shared_.db_.get(); }
+  // Puts `replacement` in place of the current connection and closes the old one.
+  void replace(SqliteDb replacement);
+  // Marks the lock unusable: the holder leaves the connection in a state
+  // nobody should build on.
+  void poison() { shared_.poisoned_ = true; }
+
+  // The holding of `shared` by the calling thread, or null: code that a
+  // holder calls back (an event sink during a worker's commit) may use the
+  // connection through it.
+  static const ConnectionLock* held_here(const SharedConnection& shared);
+
+ private:
+  SharedConnection& shared_;
+  std::unique_lock<std::mutex> lock_;
+  const ConnectionLock* outer_ = nullptr;  // this thread's previous holding, of another connection
+  int exceptions_at_entry_ = 0;
+  bool autocommit_at_entry_ = true;
+};
+
+// Marks the holding's work, for the object's lifetime, as the user's own SQL
+// that interrupt_user_sql may stop.
+class InterruptibleWork {
+ public:
+  explicit InterruptibleWork(const ConnectionLock& lock);
+  ~InterruptibleWork();
+  InterruptibleWork(const InterruptibleWork&) = delete;
+  InterruptibleWork& operator=(const InterruptibleWork&) = delete;
+
+ private:
+  SharedConnection& shared_;
+};
+
+// Interrupts the user's SQL if it is running now (SQLite then fails it with
+// "interrupted"); answers at once, whoever holds the lock. False when none runs.
+bool interrupt_user_sql(SharedConnection& shared);
+
+// Takes the lock and runs `body(db)`, which answers a Result or a Status.
+// A refused lock answers `refused_text` (kPoisonedLockText or kLockFailedText).
+template <class Body>
+auto with_connection(SharedConnection& shared, const char* refused_text, Body&& body)
+    -> std::invoke_result_t<Body, sqlite3*> {
+  ConnectionLock lock(shared);
+  if (lock.poisoned()) return Error(ErrorKind::lock_refused, refused_text);
+  return body(lock.db());
+}
+
+// Prepared statements kept from one holding of the lock to the next (the
+// import keeps its INSERTs for the whole file). They are made and used only
+// while the lock is held, which the ConnectionLock parameter shows, and
+// finalized under it: when the connection they were made on has been replaced,
+// and when their owner lets go of them (the destructor takes the lock, so
+// never destroy one while holding it).
+class KeptStatements {
+ public:
+  explicit KeptStatements(std::shared_ptr<SharedConnection> shared) : shared_(std::move(shared)) {}
+  ~KeptStatements();
+  KeptStatements(const KeptStatements&) = delete;
+  KeptStatements& operator=(const KeptStatements&) = delete;
+
+  // The statement kept under `key` on the current connection, or null.
+  sqlite3_stmt* find(const ConnectionLock& lock, std::uint64_t key);
+  // Keeps `stmt` under `key` and answers it.
+  sqlite3_stmt* keep(const ConnectionLock& lock, std::uint64_t key, Statement stmt);
+
+ private:
+  void drop_if_stale(const ConnectionLock& lock);
+
+  std::shared_ptr<SharedConnection> shared_;
+  sqlite3* made_on_ = nullptr;
+  std::map<std::uint64_t, Statement> statements_;
+};
+
+}  // namespace sheetlark

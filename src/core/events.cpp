@@ -1,0 +1,19 @@
+#include "core/events.h"
+
+namespace sheetlark {
+
+void emit_open(EventSink& events, const std::string& table) { events.emit(kOpenEvent, table); }
+
+void emit_first(EventSink& events) { events.emit(kFirstEvent, nullptr); }
+
+void emit_finish(EventSink& events) { events.emit(kFinishEvent, nullptr); }
+
+void emit_sheet_error(EventSink& events, const std::string& table, const std::string& message) {
+  events.emit(kErrorEvent, OrderedJson{{"table", table}, {"message", message}});
+}
+
+void emit_export_error(EventSink& events, const std::string& file, const std::string& message) {
+  events.emit(kErrorEvent, OrderedJson{{"file", file}, {"message", message}});
+}
+
+}  // namespace sheetlark

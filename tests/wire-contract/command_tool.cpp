@@ -1,0 +1,78 @@
+// Answers command calls the way the program's bridge does, for the wire
+// contract test: reads one JSON object per line, {"command": name, "args":
+// {...}}, runs it against an in-memory database holding the sheet Tcontract
+// (three columns, three rows), and writes one JSON line per call:
+// {"status": "ok" | "failed" | "unknown", "json": <answer>, "badArguments": bool}.
+#include <iostream>
+#include <string>
+
+#include "core/db_manager.h"
+#include "core/sheet_layout.h"
+#include "core/sql_text.h"
+#include "core/workers.h"
+#include "invoke/commands.h"
+
+using namespace sheetlark;
+
+namespace {
+
+class DiscardingSink : public EventSink {
+ public:
+  void emit(const std::string&, const OrderedJson&) override {}
+};
+
+Status make_contract_sheet(DbManager& manager) {
+  const std::string table = "Tcontract";
+  if (Status created = create_sheet_table(manager, table); !created) return created;
+  return with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+    const std::uint32_t widths[] = {3};
+    std::string sql = "DROP TABLE " + quote_identifier(table) + ";";
+    for (const std::string& statement : create_table_statements(table, import_columns(widths))) sql += statement + ";";
+    sql += "INSERT INTO " + quote_identifier(table) +
+           " (ordinal, col_1, col_2, col_3, col_2_real) VALUES (1, 'a', '1', 'x', 1), (2, 'b', '2', 'y', 2), "
+           "(3, 'c', '3', 'z', 3);";
+    return exec(db, sql);
+  });
+}
+
+const char* status_name(CommandStatus status) {
+  switch (status) {
+    case CommandStatus::ok: return "ok";
+    case CommandStatus::failed: return "failed";
+    case CommandStatus::unknown_command: return "unknown";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main() {
+  Result<DbManager> manager = create_db_manager();
+  if (!manager) {
+    std::cerr << manager.error() << "\n";
+    return 1;
+  }
+  if (Status made = make_contract_sheet(*manager); !made) {
+    std::cerr << made.error() << "\n";
+    return 1;
+  }
+  Workers workers;
+  CommandContext context{*manager, std::make_shared<DiscardingSink>(), workers, {"/start/a.csv"}};
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.empty()) continue;
+    const OrderedJson call = OrderedJson::parse(line, nullptr, false);
+    if (call.is_discarded() || !call.contains("command")) {
+      std::cerr << "not a call: " << line << "\n";
+      return 1;
+    }
+    const std::string args = call.contains("args") ? call["args"].dump() : "{}";
+    const CommandOutcome outcome = run_command(call["command"].get<std::string>(), args, context);
+    OrderedJson reply = {{"status", status_name(outcome.status)},
+                         {"json", OrderedJson::parse(outcome.json)},
+                         {"badArguments", outcome.error_kind == ErrorKind::bad_argument}};
+    std::cout << reply.dump() << std::endl;
+  }
+  workers.stop_all();
+  return 0;
+}

@@ -1,0 +1,99 @@
+// What the UI sends is what the core accepts: every command, with arguments built as the UI builds them
+// (typed by the command map in ui/transport.ts), goes to the real core's command tool, and none may be refused
+// for its arguments. A key the core does not know, a wrong type or a missing key fails here.
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { describe, expect, it } from 'vitest';
+import type { CommandName, Commands } from '../../ui/transport';
+import type { ColumnState } from '../../ui/sheet/columnState';
+import { selectArgs } from '../../ui/sheet/pageQuery';
+import { COLUMN_LIMITS, RECORD_LIMITS } from '../../ui/workspace/newSheet';
+
+interface Reply {
+  status: 'ok' | 'failed' | 'unknown';
+  json: unknown;
+  badArguments: boolean;
+}
+
+interface Call {
+  command: CommandName;
+  args: unknown;
+}
+
+function call<C extends CommandName>(command: C, args: Commands[C]['args']): Call {
+  return { command, args };
+}
+
+/** Runs the calls in order through the core's command tool. */
+async function run(calls: Call[]): Promise<Reply[]> {
+  const tool = process.env.SHEETLARK_COMMAND_TOOL;
+  if (!tool) throw new Error('SHEETLARK_COMMAND_TOOL is not set: run this test through CTest');
+  const child = spawn(tool, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const replies: Reply[] = [];
+  const lines = createInterface({ input: child.stdout });
+  lines.on('line', (line) => replies.push(JSON.parse(line) as Reply));
+  for (const c of calls) child.stdin.write(JSON.stringify(c) + '\n');
+  child.stdin.end();
+  const code = await new Promise<number | null>((resolve) => child.on('close', resolve));
+  if (code !== 0) throw new Error(`command tool exited with ${code}`);
+  return replies;
+}
+
+const columns: ColumnState[] = [
+  { origin: 'col_1', name: 'A', index: 0, enable: true, width: 150, sorting: { sortOrder: 'desc', sortType: 'string' } },
+  {
+    origin: 'col_2',
+    name: 'B',
+    index: 1,
+    enable: true,
+    width: 150,
+    filters: [
+      { operator: '>', value: '1', compareType: 'real' },
+      { operator: 'LIKE', value: "it's 50%" },
+      { operator: '<', value: 'z', compareType: 'string' },
+    ],
+  },
+  { origin: 'col_3', name: 'C', index: 2, enable: false, width: 150, filters: [{ operator: '<>', value: 'q' }] },
+];
+
+describe('the core accepts what the UI sends', () => {
+  it('answers every command without refusing its arguments', async () => {
+    const calls: Call[] = [
+      call('invoke_init', {}),
+      call('invoke_info', { table: 'Tcontract' }),
+      call('invoke_select', selectArgs('Tcontract', columns, 0, 1000)),
+      call('invoke_select', selectArgs('Tcontract', columns.map((c) => ({ ...c, sorting: { sortOrder: 'asc', sortType: 'date' } })), 1000, 0)),
+      call('invoke_update', { table: 'Tcontract', list: ["UPDATE \"Tcontract\" SET col_1 = 'x' WHERE id = 1"] }),
+      call('invoke_query_console', { query: 'SELECT col_1 FROM "Tcontract"' }),
+      call('invoke_create_sheet', { column: COLUMN_LIMITS.max, record: RECORD_LIMITS.max }),
+      call('invoke_open', { file: '/nonexistent/folder/file.csv' }),
+      call('invoke_export', {
+        filename: '/nonexistent/folder/out.csv',
+        table: 'Tcontract',
+        columns: ['col_1', 'col_2'],
+        limit: 1000,
+        offset: 0,
+        encoding: 'Shift-JIS',
+        lineEnding: '\\r\\n',
+        quoteAll: true,
+        bom: false,
+        all: false,
+        escapeNewline: true,
+      }),
+      call('invoke_to_memory_base', {}),
+      call('invoke_table_name_change', { old: 'Tcontract', new: '売上 "2024"' }),
+      call('invoke_remove', { table: '売上 "2024"' }),
+    ];
+    const replies = await run(calls);
+    expect(replies).toHaveLength(calls.length);
+    replies.forEach((reply, i) => {
+      expect.soft(reply.badArguments, `${calls[i].command}: ${JSON.stringify(reply.json)}`).toBe(false);
+      expect.soft(reply.status, `${calls[i].command}: ${JSON.stringify(reply.json)}`).toBe('ok');
+    });
+  });
+
+  it('refuses a key the core does not know in place of one it needs', async () => {
+    const [reply] = await run([{ command: 'invoke_update', args: { table: 'Tcontract', sqls: [] } }]);
+    expect(reply.badArguments).toBe(true);
+  });
+});
