@@ -72,6 +72,8 @@ export interface SelectArgs {
   limit: number;
   order: Record<string, string>;
   filters: Filter[];
+  /** rows where a requested column contains this text (ASCII case ignored, % and _ literal); absent: none */
+  search?: string;
 }
 
 export interface SheetInfoResult {
@@ -84,6 +86,8 @@ export interface SheetSelectResult {
   data: string[][];
   ids: number[];
   ordinals: number[];
+  /** live rows that pass the filters and the search (the total when there are none) */
+  matched: number;
 }
 
 export interface ExportArgs {

@@ -218,6 +218,7 @@ Result<SelectArgs> decode_select(const ArgumentReader& in) {
   SHEETLARK_READ(out.limit, in.u64("limit"));
   SHEETLARK_READ(out.order, in.order_map("order"));
   SHEETLARK_READ(out.filters, in.filter_list("filters"));
+  SHEETLARK_READ(out.search, in.optional_string("search"));
   return out;
 }
 

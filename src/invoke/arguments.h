@@ -35,6 +35,7 @@ struct SelectArgs {
   std::uint64_t limit = 0;
   OrderMap order;
   std::vector<Filter> filters;
+  std::optional<std::string> search = std::nullopt;  // rows where a requested column contains it; absent: none
 };
 struct UpdateArgs { std::string table; std::vector<std::string> list; };
 struct ExportArgs {

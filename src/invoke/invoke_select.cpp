@@ -18,6 +18,7 @@ Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArg
   result["data"] = std::move(data);
   result["ids"] = std::move(page->ids);
   result["ordinals"] = std::move(page->ordinals);
+  result["matched"] = page->matched;
   return result;
 }
 
