@@ -115,6 +115,11 @@ int main() {
   auto page = [&](std::uint64_t offset, OrderMap order, std::vector<Filter> filters = {}) {
     return SelectArgs{kTable, columns, offset, 1000, std::move(order), std::move(filters)};
   };
+  auto search = [&](std::uint64_t offset, const char* text) {
+    SelectArgs args = page(offset, {});
+    args.search = text;
+    return args;
+  };
   const std::vector<Case> cases = {
       {"sheet order, offset 0", page(0, {})},
       {"sheet order, offset 500,000", page(500'000, {})},
@@ -133,6 +138,9 @@ int main() {
        page(0, {{real_column(2), "desc"}}, {{real_column(2), ">", "'50000'"}})},
       {"filter col_1 LIKE '%item 7%', offset 0", page(0, {}, {{"col_1", "LIKE", "'%item 7%'"}})},
       {"filter col_1 LIKE '%item 7%', offset 10,000", page(10'000, {}, {{"col_1", "LIKE", "'%item 7%'"}})},
+      {"search 'item 7' in 10 columns, offset 0", search(0, "item 7")},
+      {"search '2020-03-1' in 10 columns, offset 0", search(0, "2020-03-1")},
+      {"search 'no such text' in 10 columns, offset 0", search(0, "no such text")},
   };
   std::printf("No deleted rows:\n");
   run_cases(manager, context, cases);
