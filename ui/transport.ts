@@ -88,6 +88,8 @@ export interface SheetSelectResult {
   ordinals: number[];
   /** live rows that pass the filters and the search (the total when there are none) */
   matched: number;
+  /** each row's stored sort key (its `ordinal` column), to place inserted rows between neighbours */
+  storedOrdinals: (number | null)[];
 }
 
 export interface ExportArgs {
@@ -102,6 +104,10 @@ export interface ExportArgs {
   bom?: boolean;
   all?: boolean;
   escapeNewline?: boolean;
+  /** the view's page when `all` is off (as in invoke_select); absent: the sheet's own order, every row */
+  order?: Record<string, string>;
+  filters?: Filter[];
+  search?: string;
 }
 
 type NoArgs = Record<string, never>;

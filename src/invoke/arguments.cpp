@@ -170,6 +170,18 @@ Result<OrderMap> ArgumentReader::order_map(const char* key) const {
   return out;
 }
 
+Result<OrderMap> ArgumentReader::optional_order_map(const char* key) const {
+  const OrderedJson* value = find(key);
+  if (value == nullptr || value->is_null()) return OrderMap{};
+  return order_map(key);
+}
+
+Result<std::vector<Filter>> ArgumentReader::optional_filter_list(const char* key) const {
+  const OrderedJson* value = find(key);
+  if (value == nullptr || value->is_null()) return std::vector<Filter>{};
+  return filter_list(key);
+}
+
 Result<std::vector<Filter>> ArgumentReader::filter_list(const char* key) const {
   const OrderedJson* value = find(key);
   if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
@@ -242,6 +254,9 @@ Result<ExportArgs> decode_export(const ArgumentReader& in) {
   SHEETLARK_READ(out.bom, in.optional_bool("bom"));
   SHEETLARK_READ(out.all, in.optional_bool("all"));
   SHEETLARK_READ(out.escape_newline, in.optional_bool("escapeNewline"));
+  SHEETLARK_READ(out.order, in.optional_order_map("order"));
+  SHEETLARK_READ(out.filters, in.optional_filter_list("filters"));
+  SHEETLARK_READ(out.search, in.optional_string("search"));
   return out;
 }
 

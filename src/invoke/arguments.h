@@ -50,6 +50,10 @@ struct ExportArgs {
   std::optional<bool> bom;
   std::optional<bool> all;
   std::optional<bool> escape_newline;
+  // The view's page when `all` is off; absent: the sheet's own order, no filter.
+  OrderMap order = {};
+  std::vector<Filter> filters = {};
+  std::optional<std::string> search = std::nullopt;
 };
 struct ToFileArgs { std::string file; };
 struct RenameArgs { std::string old_name; std::string new_name; };
@@ -72,6 +76,9 @@ class ArgumentReader {
   Result<std::optional<bool>> optional_bool(const char* key) const;
   Result<OrderMap> order_map(const char* key) const;
   Result<std::vector<Filter>> filter_list(const char* key) const;
+  // The same, with `null` or an absent key read as empty.
+  Result<OrderMap> optional_order_map(const char* key) const;
+  Result<std::vector<Filter>> optional_filter_list(const char* key) const;
 
  private:
   Error fail(const char* key, const std::string& detail) const;

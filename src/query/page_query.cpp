@@ -27,7 +27,7 @@ std::string page_select_head(const PageRequest& request) {
   }
   // An empty list leaves "ordinal, FROM", which the database rejects with its
   // own syntax error, as the request deserves.
-  return sql + " FROM " + quote_identifier(request.table);
+  return sql;
 }
 
 namespace {
@@ -81,9 +81,15 @@ std::string matched_count_statement(const PageRequest& request) {
 }
 
 std::string page_statement(const PageRequest& request) {
+  return page_select_head(request) + page_rows_clause(request);
+}
+
+std::string page_rows_clause(const PageRequest& request) {
   // The unary + keeps the planner off the deleted_at index: nearly every row
   // has a NULL there, and taking that index means sorting the whole sheet.
-  std::string sql = page_select_head(request) + " WHERE " + condition_terms(request) +
+  // In the sheet's own order the ordinal index (whose entries end with the
+  // id) gives the rows already in order, so no sorter holds the whole sheet.
+  std::string sql = " FROM " + quote_identifier(request.table) + " WHERE " + condition_terms(request) +
                     "+deleted_at IS NULL ORDER BY " + order_terms(request);
   if (request.limit != 0) {
     sql += " LIMIT " + std::to_string(request.limit) + " OFFSET " + std::to_string(request.offset);
@@ -91,7 +97,9 @@ std::string page_statement(const PageRequest& request) {
   return sql;
 }
 
-std::string row_by_id_statement(const PageRequest& request) { return page_select_head(request) + " WHERE id = ?1"; }
+std::string row_by_id_statement(const PageRequest& request) {
+  return page_select_head(request) + " FROM " + quote_identifier(request.table) + " WHERE id = ?1";
+}
 
 std::string key_walk_statement(std::string_view table, const PageOrderTerm& term) {
   const std::string key = quote_identifier(term.key);

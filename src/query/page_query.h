@@ -47,10 +47,15 @@ struct PageRequest {
   std::uint64_t limit = 0;   // clamped likewise; 0: the whole (filtered) sheet, offset ignored
 };
 
-// "SELECT id, ordinal, <columns> FROM <table>": the column layout of every
-// statement that reads page rows, so a column's index in the type error is the
-// same whichever statement read it.
+// "SELECT id, ordinal, <columns>": the column layout of every statement that
+// reads page rows, so a column's index in the type error is the same
+// whichever statement read it.
 std::string page_select_head(const PageRequest& request);
+
+// " FROM <table> WHERE <filters, search> AND +deleted_at IS NULL ORDER BY
+// <order> [LIMIT ... OFFSET ...]": which rows a page holds, in its order, to
+// follow a select list (bind_conditions binds its parameters).
+std::string page_rows_clause(const PageRequest& request);
 
 // The page statement: filters bound as ?1, ?2, ... in list order and the
 // search pattern after them (bind_conditions), only live rows, the requested

@@ -325,6 +325,7 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
     if (term.key == "ordinal" && !term.descending) {
       // In the sheet's own order a row's page position is its number.
       for (const WalkedRow& row : *walked) page.ordinals.push_back(static_cast<double>(row.position + 1));
+      for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));
       return page;
     }
   } else if (Status status = run_page_statement(db, statement.get(), request, page, keys); !status) {
@@ -334,6 +335,7 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
   Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, deleted->by_ordinal);
   if (!numbers) return numbers.failure();
   page.ordinals = std::move(*numbers);
+  for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));
   return page;
 }
 

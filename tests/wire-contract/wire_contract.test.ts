@@ -81,6 +81,11 @@ describe('the core accepts what the UI sends', () => {
         all: false,
         escapeNewline: true,
       }),
+      call('invoke_export', {
+        ...selectArgs('Tcontract', columns, 1000, 1000),
+        filename: '/nonexistent/folder/page.csv',
+        search: 'x',
+      }),
       call('invoke_to_memory_base', {}),
       call('invoke_table_name_change', { old: 'Tcontract', new: '売上 "2024"' }),
       call('invoke_remove', { table: '売上 "2024"' }),

@@ -1,7 +1,8 @@
 // The page request answered the plain way, for differential tests and the
 // page-query benchmark: the live-row count, the page SELECT with the filter
 // values and directions pasted in as sent, ROW_NUMBER over the whole sheet,
-// and the count of the rows that pass the filters and the search. Slow on big
+// the count of the rows that pass the filters and the search, and each page
+// row's stored ordinal. Slow on big
 // sheets, but obviously what a page means.
 #pragma once
 
@@ -55,9 +56,15 @@ inline Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& ar
     Result<Statement> page = prepare(db, sql);
     if (!page) return page.failure();
     OrderedJson data = OrderedJson::array(), ids = OrderedJson::array(), ordinals = OrderedJson::array();
+    OrderedJson stored = OrderedJson::array();
     int rc;
     while ((rc = sqlite3_step(page->get())) == SQLITE_ROW) {
       ids.push_back(sqlite3_column_int64(page->get(), 0));
+      if (sqlite3_column_type(page->get(), 1) == SQLITE_NULL) {
+        stored.push_back(nullptr);
+      } else {
+        stored.push_back(sqlite3_column_double(page->get(), 1));
+      }
       OrderedJson row = OrderedJson::array();
       for (std::size_t i = 0; i < args.columns.size(); ++i) {
         const int index = static_cast<int>(i + 2);
@@ -84,6 +91,7 @@ inline Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& ar
     result["ids"] = std::move(ids);
     result["ordinals"] = std::move(ordinals);
     result["matched"] = sqlite3_column_int64(matched->get(), 0);
+    result["storedOrdinals"] = std::move(stored);
     return result;
   });
 }
