@@ -2,6 +2,10 @@
 # Installs what building and testing need and is not there yet: Debian
 # packages (with sudo when not root), a Node.js new enough for the UI build,
 # and the UI's npm packages from the committed lock file.
+#
+#   scripts/install_deps.sh          what the build and every test need
+#   scripts/install_deps.sh --fuzz   that, and clang with libFuzzer and the
+#                                    symbolizer for scripts/fuzz.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +16,11 @@ packages=(
   libgtest-dev googletest
   webkit2gtk-driver xvfb xauth
 )
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
