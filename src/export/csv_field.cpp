@@ -47,6 +47,7 @@ void append_quoted(std::string_view value, std::string& out) {
 }  // namespace
 
 bool needs_quotes(std::string_view value) {
+  if (value.starts_with("\xEF\xBB\xBF")) return true;
   for (char c : value) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
   }
