@@ -43,6 +43,16 @@ TEST(CsvField, QuotingAndLineBreakEscapes) {
   }
 }
 
+TEST(CsvField, NullCellIsAnEmptyField) {
+  // A NULL cell reaches the writer as a view without data (data() is null).
+  for (const bool escape_newline : {false, true}) {
+    CsvFieldWriter writer({OutputEncoding::utf8, true, escape_newline});
+    std::string out;
+    writer.append(std::string_view(), out);
+    EXPECT_EQ(out, "\"\"");
+  }
+}
+
 TEST(CsvField, QuotesAroundEncodedText) {
   // あ and U+1F600, which Shift_JIS cannot hold.
   CsvFieldWriter writer({OutputEncoding::shift_jis, true, false});
