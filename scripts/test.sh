@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: core unit tests and the encoding
-# conformance test (CTest), the UI's type check and unit tests (Vitest), and
-# the end-to-end tests that drive the real program under Xvfb.
+# Builds everything and runs every test: core unit tests, fuzz-target seed
+# replays and the encoding conformance test (CTest), once in the release build
+# and once more in the sanitize build (address and undefined-behaviour
+# sanitizers, core libraries only), the UI's type check and unit tests
+# (Vitest), and the end-to-end tests that drive the real program under Xvfb.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
@@ -10,6 +12,11 @@ cd "$root"
 
 echo "== core tests"
 ctest --preset release -j"$(nproc)"
+
+echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$(nproc)"
+ctest --preset sanitize -j"$(nproc)"
 
 echo "== UI type check and unit tests"
 npm run --silent typecheck
