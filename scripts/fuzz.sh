@@ -44,7 +44,10 @@ for src in "${selected[@]}"; do
   dir="$(dirname "$src")"
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name" "$out/logs"
   log="$out/logs/$name.log"
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  # A minute per input: on a busy machine the sanitizer's allocator alone has
+  # held a 73-byte input for 11 s (replayed, it takes milliseconds); a real
+  # hang still stops the run.
+  args=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$out/artifacts/$name/")
   [ -f "$dir/$name.dict" ] && args+=(-dict="$dir/$name.dict")
   echo "== $name for $seconds s (log: $log)"
