@@ -10,7 +10,10 @@ namespace {
 
 // nlohmann keeps only one member of a name; a member sent twice is marked on
 // its object here so that records which must not repeat a member can refuse it.
-constexpr const char* kDuplicateMarker = "\x01duplicate";
+// The mark's name starts with the byte FF, which no JSON text can put in a
+// name (the parser accepts only well-formed UTF-8), so no member the caller
+// sends is ever taken for it.
+constexpr const char* kDuplicateMarker = "\xFF" "duplicate";
 
 std::string describe(const OrderedJson& value) {
   switch (value.type()) {
