@@ -24,6 +24,7 @@
 #include "import/import_reader.h"
 #include "import/line_reader.h"
 #include "import/parse_record.h"
+#include "core/sheet_layout.h"
 #include "import/sheet_writer.h"
 #include "text/encoding.h"
 
@@ -238,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // for files that fit.
   std::uint32_t width = 0;
   for (const Row& record : records) width = std::max(width, static_cast<std::uint32_t>(record.values.size()));
-  if (width > kMaxImportColumns) return 0;
+  if (width > kMaxSheetColumns) return 0;
   FUZZ_CHECK(rows.size() == records.size(),
              std::to_string(rows.size()) + " rows, expected " + std::to_string(records.size()));
   width = 0;
