@@ -115,14 +115,32 @@ int main() {
   auto page = [&](std::uint64_t offset, OrderMap order, std::vector<Filter> filters = {}) {
     return SelectArgs{kTable, columns, offset, 1000, std::move(order), std::move(filters)};
   };
+  auto search = [&](std::uint64_t offset, const char* text) {
+    SelectArgs args = page(offset, {});
+    args.search = text;
+    return args;
+  };
   const std::vector<Case> cases = {
       {"sheet order, offset 0", page(0, {})},
       {"sheet order, offset 500,000", page(500'000, {})},
       {"by number col_2_real asc, offset 0", page(0, {{real_column(2), "asc"}})},
       {"by number col_2_real asc, offset 500,000", page(500'000, {{real_column(2), "asc"}})},
+      {"by number col_2_real desc, offset 0", page(0, {{real_column(2), "desc"}})},
       {"by number col_2_real desc, offset 500,000", page(500'000, {{real_column(2), "desc"}})},
+      {"by date col_3_date asc, offset 0", page(0, {{date_column(3), "asc"}})},
+      {"by date col_3_date asc, offset 500,000", page(500'000, {{date_column(3), "asc"}})},
+      {"by date col_3_date desc, offset 500,000", page(500'000, {{date_column(3), "desc"}})},
       {"by text col_1 asc, offset 500,000", page(500'000, {{"col_1", "asc"}})},
+      {"filter col_2_real > 99000 (1%), offset 0", page(0, {}, {{real_column(2), ">", "'99000'"}})},
+      {"filter col_2_real > 50000 (half), offset 0", page(0, {}, {{real_column(2), ">", "'50000'"}})},
+      {"filter col_2_real > 50000 (half), offset 100,000", page(100'000, {}, {{real_column(2), ">", "'50000'"}})},
+      {"filter > 50000, by number desc, offset 0",
+       page(0, {{real_column(2), "desc"}}, {{real_column(2), ">", "'50000'"}})},
+      {"filter col_1 LIKE '%item 7%', offset 0", page(0, {}, {{"col_1", "LIKE", "'%item 7%'"}})},
       {"filter col_1 LIKE '%item 7%', offset 10,000", page(10'000, {}, {{"col_1", "LIKE", "'%item 7%'"}})},
+      {"search 'item 7' in 10 columns, offset 0", search(0, "item 7")},
+      {"search '2020-03-1' in 10 columns, offset 0", search(0, "2020-03-1")},
+      {"search 'no such text' in 10 columns, offset 0", search(0, "no such text")},
   };
   std::printf("No deleted rows:\n");
   run_cases(manager, context, cases);

@@ -2,6 +2,10 @@
 # Installs what building and testing need and is not there yet: Debian
 # packages (with sudo when not root), a Node.js new enough for the UI build,
 # and the UI's npm packages from the committed lock file.
+#
+#   scripts/install_deps.sh          what the build and every test need
+#   scripts/install_deps.sh --fuzz   that, and clang with libFuzzer and the
+#                                    symbolizer for scripts/fuzz.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,12 +18,22 @@ packages=(
   # the end-to-end tests run Xvfb, WebKitWebDriver and xdotool, and build their
   # drag source with cc and pkg-config; the export and import benchmarks
   # compare with the sqlite3 shell.
-  webkit2gtk-driver xvfb xauth xdotool sqlite3
+  webkit2gtk-driver xvfb xauth xdotool xclip sqlite3
+  # The Debian package: icons drawn from the SVG, and the tools its test
+  # checks the package with and starts it through.
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
+  xdg-utils shared-mime-info libgtk-3-bin
 )
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 # Every program a script, test or benchmark starts; checked once the packages
 # are in, so that a package that stops carrying one fails here and not in a test.
-programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool sqlite3)
+programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool xclip sqlite3
+  rsvg-convert dpkg-shlibdeps lintian desktop-file-validate appstreamcli xdg-mime update-desktop-database gtk-launch)
 
 sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

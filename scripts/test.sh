@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: core unit tests and the encoding
-# conformance test (CTest), the UI's type check and unit tests (Vitest), and
-# the end-to-end tests that drive the real program under Xvfb.
+# Builds everything and runs every test: core unit tests, fuzz-target seed
+# replays and the encoding conformance test (CTest), once in the release build
+# and once more in the sanitize build (address and undefined-behaviour
+# sanitizers, core libraries only), the UI's type check and unit tests
+# (Vitest), the end-to-end tests that drive the real program under Xvfb, and
+# the Debian package's test, which installs the package on this machine
+# (through sudo when not root), starts it from its menu entry and purges it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
@@ -11,9 +15,21 @@ cd "$root"
 echo "== core tests"
 ctest --preset release -j"$(nproc)"
 
+echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$(nproc)"
+ctest --preset sanitize -j"$(nproc)"
+
 echo "== UI type check and unit tests"
 npm run --silent typecheck
 npm test --silent
 
 echo "== end-to-end tests"
 SHEETLARK_BINARY="$root/build/release/sheetlark" node --test --test-concurrency=1 tests/e2e/
+
+echo "== Debian package: build, install, start from the menu entry, purge"
+started=$SECONDS
+status=0
+node --test tests/package/ || status=$?
+echo "== Debian package test took $((SECONDS - started)) s"
+exit $status

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/db_manager.h"
@@ -12,7 +13,26 @@
 
 namespace {
 
+// Every argument is a file to open, except one switch in the first place.
+// --version and --help answer on standard output without opening a window
+// (what a packaged program is asked by package tools and users); `--` only
+// marks where the files begin, so a file named like a switch still opens.
+constexpr std::string_view kVersionSwitch = "--version";
+constexpr std::string_view kHelpSwitch = "--help";
+constexpr std::string_view kFilesFollow = "--";
 constexpr std::string_view kAutomationSwitch = "--automation";
+
+constexpr const char* kHelpText =
+    "使い方: sheetlark [ファイル...]\n"
+    "\n"
+    "CSVファイルを1つずつシートとして開き、表示・編集します。\n"
+    "ファイルを指定しないときは、ようこそ画面から始まります。\n"
+    "\n"
+    "  --help     この説明を表示して終了します\n"
+    "  --version  バージョンを表示して終了します\n"
+    "  --         これ以降の引数をすべてファイルとして扱います\n"
+    "\n"
+    "オプションは最初の引数のときだけ働きます。\n";
 
 }  // namespace
 
@@ -22,12 +42,22 @@ int main(int argc, char** argv) {
   ShellConfig config;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
-  // The developer switch lets WebDriver drive the program; it is only
-  // honoured as the first argument and is never reported as a file to open.
-  if (!files.empty() && files.front() == kAutomationSwitch) {
+  const std::string first = files.empty() ? std::string() : files.front();
+  if (first == kVersionSwitch) {
+    std::printf("Sheetlark %s\n", SHEETLARK_VERSION);
+    return 0;
+  }
+  if (first == kHelpSwitch) {
+    std::fputs(kHelpText, stdout);
+    return 0;
+  }
+  // The developer switch lets WebDriver drive the program; it stays out of
+  // the help text and is never reported as a file to open.
+  if (first == kAutomationSwitch) {
     config.allow_automation = true;
     files.erase(files.begin());
   }
+  if (!files.empty() && files.front() == kFilesFollow) files.erase(files.begin());
 
   Result<DbManager> db = create_db_manager();
   if (!db) {

@@ -72,6 +72,8 @@ export interface SelectArgs {
   limit: number;
   order: Record<string, string>;
   filters: Filter[];
+  /** rows where a requested column contains this text (ASCII case ignored, % and _ literal); absent: none */
+  search?: string;
 }
 
 export interface SheetInfoResult {
@@ -84,6 +86,10 @@ export interface SheetSelectResult {
   data: string[][];
   ids: number[];
   ordinals: number[];
+  /** live rows that pass the filters and the search (the total when there are none) */
+  matched: number;
+  /** each row's stored sort key (its `ordinal` column), to place inserted rows between neighbours */
+  storedOrdinals: (number | null)[];
 }
 
 export interface ExportArgs {
@@ -98,6 +104,10 @@ export interface ExportArgs {
   bom?: boolean;
   all?: boolean;
   escapeNewline?: boolean;
+  /** the view's page when `all` is off (as in invoke_select); absent: the sheet's own order, every row */
+  order?: Record<string, string>;
+  filters?: Filter[];
+  search?: string;
 }
 
 export interface QueryConsoleArgs {

@@ -117,17 +117,20 @@ std::vector<std::string> add_column_statements(std::string_view table, const She
   return statements;
 }
 
+Status create_sheet_table(sqlite3* db, const std::string& table) {
+  if (Status status = exec(db, "PRAGMA journal_mode = WAL;\nPRAGMA synchronous = NORMAL;\nPRAGMA temp_store = MEMORY;");
+      !status) {
+    return status;
+  }
+  for (const std::string& sql : create_table_statements(table, {})) {
+    if (Status status = exec(db, sql); !status) return status;
+  }
+  return {};
+}
+
 Status create_sheet_table(DbManager& manager, const std::string& table) {
-  return with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
-    if (Status status = exec(db, "PRAGMA journal_mode = WAL;\nPRAGMA synchronous = NORMAL;\nPRAGMA temp_store = MEMORY;");
-        !status) {
-      return status;
-    }
-    for (const std::string& sql : create_table_statements(table, {})) {
-      if (Status status = exec(db, sql); !status) return status;
-    }
-    return {};
-  });
+  return with_connection(*manager.connection, kPoisonedLockText,
+                         [&](sqlite3* db) { return create_sheet_table(db, table); });
 }
 
 }  // namespace sheetlark

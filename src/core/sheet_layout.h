@@ -62,5 +62,7 @@ std::vector<std::string> add_column_statements(std::string_view table, const She
 // Takes the lock, runs the pragma batch and creates the table with its fixed
 // columns and indexes.
 Status create_sheet_table(DbManager& manager, const std::string& table);
+// The same inside a holding of the lock that the caller has taken.
+Status create_sheet_table(sqlite3* db, const std::string& table);
 
 }  // namespace sheetlark

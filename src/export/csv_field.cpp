@@ -1,7 +1,5 @@
 #include "export/csv_field.h"
 
-#include <cstring>
-
 #include "text/encoding.h"
 
 namespace sheetlark {
@@ -24,18 +22,18 @@ void escape_line_breaks(std::string_view value, std::string& out) {
   }
 }
 
+// string_view::find rather than memchr on data(): a NULL cell is an empty
+// view whose data() is null, which memchr must not get even for zero bytes.
 bool has_line_break(std::string_view value) {
-  return std::memchr(value.data(), '\n', value.size()) != nullptr ||
-         std::memchr(value.data(), '\r', value.size()) != nullptr;
+  return value.find('\n') != std::string_view::npos || value.find('\r') != std::string_view::npos;
 }
 
 // "value" with every double quote doubled, appended to `out`.
 void append_quoted(std::string_view value, std::string& out) {
   out.push_back('"');
   for (;;) {
-    const void* found = std::memchr(value.data(), '"', value.size());
-    if (found == nullptr) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - value.data());
+    const std::size_t at = value.find('"');
+    if (at == std::string_view::npos) break;
     out.append(value.data(), at + 1);
     out.push_back('"');
     value.remove_prefix(at + 1);
@@ -47,6 +45,7 @@ void append_quoted(std::string_view value, std::string& out) {
 }  // namespace
 
 bool needs_quotes(std::string_view value) {
+  if (value.starts_with("\xEF\xBB\xBF")) return true;
   for (char c : value) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
   }

@@ -34,7 +34,9 @@ class CsvFieldWriter {
 };
 
 // Without quoting a value holding one of these would not read back as the
-// same field: a comma, a double quote, CR or LF.
+// same field: a comma, a double quote, CR or LF. So would a value that begins
+// with U+FEFF: first in a file written without a byte order mark, a reader
+// takes it for one and drops it.
 bool needs_quotes(std::string_view value);
 
 }  // namespace sheetlark

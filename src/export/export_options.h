@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/page_query.h"
+
 namespace sheetlark {
 
 enum class OutputEncoding { utf8, shift_jis, euc_jp };
@@ -19,7 +21,12 @@ struct ExportOptions {
   std::vector<std::string> columns;  // text columns, in the order to write them
   std::uint64_t limit = 0;           // rows of the page; 0 means no limit
   std::uint64_t offset = 0;          // live rows before the page
-  bool all = false;                  // every live row, whatever limit and offset say
+  // The page as the view shows it: its sort, filters and search (empty: the
+  // sheet's own order, every live row).
+  std::vector<PageOrderTerm> order;
+  std::vector<PageFilter> filters;
+  std::string search;
+  bool all = false;                  // every live row in the sheet's order, whatever the page says
   OutputEncoding encoding = OutputEncoding::utf8;
   bool bom = true;                   // EF BB BF first (only ever set for UTF-8)
   std::string line_ending = "\r\n";

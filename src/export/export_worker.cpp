@@ -18,6 +18,7 @@ Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file)
   Result<Statement> prepared = prepare(db, export_query(options));
   if (!prepared) return prepared.failure();
   Statement& stmt = *prepared;
+  bind_conditions(stmt.get(), page_of(options));
 
   CsvFieldWriter field({options.encoding, options.quote_all, options.escape_newline});
   const int columns = static_cast<int>(options.columns.size());
@@ -41,6 +42,18 @@ Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file)
 
 }  // namespace
 
+PageRequest page_of(const ExportOptions& options) {
+  PageRequest page{options.table, options.columns, {}, {}, {}, 0, 0};
+  if (!options.all) {
+    page.filters = options.filters;
+    page.order = options.order;
+    page.search = options.search;
+    page.limit = options.limit;
+    page.offset = options.offset;
+  }
+  return page;
+}
+
 std::string export_query(const ExportOptions& options) {
   std::string sql = "SELECT ";
   if (options.columns.empty()) {
@@ -55,14 +68,7 @@ std::string export_query(const ExportOptions& options) {
       sql += table + "." + quote_identifier(options.columns[i]);
     }
   }
-  // The unary plus keeps SQLite off the deleted_at index: walking the ordinal
-  // index (whose entries end with the id) gives the rows already in order, so
-  // no sorter holds the whole sheet before the first row comes out.
-  sql += " FROM " + quote_identifier(options.table) + " WHERE +deleted_at IS NULL ORDER BY ordinal ASC, id ASC";
-  if (!options.all && options.limit != 0) {
-    sql += " LIMIT " + std::to_string(options.limit) + " OFFSET " + std::to_string(options.offset);
-  }
-  return sql;
+  return sql + page_rows_clause(page_of(options));
 }
 
 Status write_export(SharedConnection& connection, const ExportOptions& options) {

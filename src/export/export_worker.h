@@ -15,8 +15,10 @@
 
 namespace sheetlark {
 
-// The rows in the order the sheet shows them, the page cut by LIMIT/OFFSET
-// unless every row is wanted.
+// Which rows the file holds: the page the view shows (its sort, filters,
+// search, LIMIT/OFFSET), or every live row in the sheet's order.
+PageRequest page_of(const ExportOptions& options);
+// The statement that reads them; its parameters are bound by bind_conditions.
 std::string export_query(const ExportOptions& options);
 
 // Writes the file on the calling thread. On failure the lock is released and

@@ -41,7 +41,9 @@ std::size_t white_space_at(std::string_view s, bool backwards) {
     if (len == 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
     if (len == 3) {
       if (b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-      if (b(0) == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) return 3;
+      if (b(0) == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
+        return 3;
+      }
       if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
       if (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "text/encoding.h"
 
 namespace sheetlark {
@@ -45,6 +46,9 @@ struct ImportBatch {
     return std::string_view(texts).substr(begin, text_ends[value] - begin);
   }
 };
+
+// What the parts of an import answer once its stop has been requested.
+inline Error import_cancelled() { return Error(ErrorKind::cancelled, "読み込みを取り消しました"); }
 
 struct ImportState {
   std::string table;

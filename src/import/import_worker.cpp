@@ -1,18 +1,19 @@
 #include "import/import_worker.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
-#include "import/import_reader.h"
-#include "import/sheet_writer.h"
-#include "core/workers.h"
 #include "core/sheet_layout.h"
+#include "core/workers.h"
+#include "import/import_reader.h"
+#include "import/input_file.h"
+#include "import/sheet_writer.h"
 
 namespace sheetlark {
 
@@ -33,9 +34,10 @@ class BatchQueue {
     changed_.notify_all();
     return true;
   }
-  ImportBatch pop() {
+  // The next batch, or nothing once `stop` is requested.
+  std::optional<ImportBatch> pop(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !batches_.empty(); });
+    if (!changed_.wait(lock, stop, [&] { return !batches_.empty(); })) return std::nullopt;
     ImportBatch batch = std::move(batches_.front());
     batches_.pop_front();
     changed_.notify_all();
@@ -60,7 +62,7 @@ class BatchQueue {
  private:
   static constexpr std::size_t kCapacity = 2;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable_any changed_;
   std::deque<ImportBatch> batches_;
   bool closed_ = false;
 };
@@ -77,41 +79,51 @@ std::string create_default_file(const fs::path& path) {
   return {};
 }
 
-// Reads the whole file on the calling thread, pushing batches to `queue`.
-void read_file(std::ifstream& in, const std::string& table, BatchQueue& queue) {
+// Reads the whole file on the calling thread, pushing batches to `queue`,
+// until its end, a failure or `stop`. No line and no record is taken beyond
+// `max_cell` bytes, the most a cell can hold.
+void read_file(InputFile& file, std::size_t max_cell, BatchQueue& queue, const std::stop_token& stop) {
   ImportState state;
-  state.table = table;
   bool writer_gone = false;
-  ImportReader reader(state, [&](ImportBatch& batch) {
-    if (!queue.push(std::move(batch))) writer_gone = true;
-    return !writer_gone;
-  });
-  LineReader lines;
-  Status status = lines.read(in, [&](std::string_view line, LineBreak kind) { return reader.import_line(line, kind); });
-  if (writer_gone) return;
-  reader.finish(status ? std::string() : "ファイルの読み込み中にエラーが発生しました: " + status.error());
-}
-
-// Brings the table to the width the batch needs. A line wider than a sheet
-// can hold fails the import at once, after the columns of the rows before it
-// are in place, rather than adding some two thousand columns one by one
-// only to fail on the last of them.
-Status widen_for(SheetWriter& writer, const ImportBatch& batch) {
-  if (Status status = writer.add_columns(batch, kMaxSheetColumns); !status) return status;
-  if (batch.columns_needed <= kMaxSheetColumns) return {};
-  return Error(ErrorKind::too_large, "too many columns: a line has " + std::to_string(batch.columns_needed) +
-                                         " fields, and a sheet holds at most " + std::to_string(kMaxSheetColumns));
+  ImportReader reader(
+      state,
+      [&](ImportBatch& batch) {
+        if (!queue.push(std::move(batch))) writer_gone = true;
+        return !writer_gone;
+      },
+      max_cell);
+  LineReader lines(kBlockSize, max_cell);
+  Status status = lines.read([&](char* into, std::size_t size) { return file.read(into, size, stop); },
+                             [&](std::string_view line, LineBreak kind) { return reader.import_line(line, kind); });
+  if (writer_gone || (!status && status.kind() == ErrorKind::cancelled)) return;
+  std::string read_error;
+  if (!status) {
+    read_error = status.kind() == ErrorKind::too_large
+                     ? status.error()
+                     : "ファイルの読み込み中にエラーが発生しました: " + status.error();
+  }
+  reader.finish(read_error);
 }
 
 }  // namespace
 
 void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path,
                 std::stop_token stop) {
-  auto fail = [&](const std::string& message) { emit_sheet_error(*events, table, message); };
+  // A stopped import says nothing: its sheet is closed, or the program ends.
+  auto fail = [&](const std::string& message) {
+    if (!stop.stop_requested()) emit_sheet_error(*events, table, message);
+  };
 
-  if (Status created = create_sheet_table(manager, table); !created) {
-    return fail("シートを作成できませんでした: " + created.error());
-  }
+  // The stop is looked at under the lock: whoever closes a sheet asks its
+  // import to stop before taking the lock to drop the table, so a table made
+  // here is either dropped by them or never made.
+  std::size_t max_cell = 0;
+  Status created = with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+    if (stop.stop_requested()) return import_cancelled();
+    max_cell = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
+    return create_sheet_table(db, table);
+  });
+  if (!created) return fail("シートを作成できませんでした: " + created.error());
   const fs::path file = fs::u8path(path);
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
@@ -120,29 +132,32 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   } else if (fs::is_directory(status)) {
     return fail("フォルダーは読み込めません: " + path);
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    return fail("ファイルを開けませんでした: " + path + " (" + system_text({errno, std::generic_category()}) + ")");
-  }
+  Result<InputFile> in = InputFile::open(file);
+  if (!in) return fail("ファイルを開けませんでした: " + path + " (" + in.error() + ")");
 
   BatchQueue queue;
-  std::thread reading([&] {
-    run_guarded([&] { read_file(in, table, queue); },
+  // The reading thread stops with the import and also when the writing side
+  // ends early, so joining it never waits on a file that has nothing to say.
+  std::stop_source reading_stop;
+  std::stop_callback forward_stop(stop, [&] { reading_stop.request_stop(); });
+  std::thread reading([&, reading_token = reading_stop.get_token()] {
+    run_guarded([&] { read_file(*in, max_cell, queue, reading_token); },
                 [&](const std::string& what) { queue.fail("ファイルの読み込み中にエラーが発生しました: " + what); });
   });
-  SheetWriter writer(manager.connection, table);
+  SheetWriter writer(manager.connection, table, stop);
   bool first_batch = true;
   std::string error;
   for (;;) {
-    ImportBatch batch = queue.pop();
-    if (stop.stop_requested()) break;  // the sheet was closed: nobody waits for its rows
-    Status widened = widen_for(writer, batch);
+    std::optional<ImportBatch> batch = queue.pop(stop);
+    if (!batch) break;  // stopped: nobody waits for its rows
+    // The reader never queues a row wider than a sheet holds.
+    Status widened = writer.add_columns(*batch, kMaxSheetColumns);
     // Rows the table is wide enough for are kept even when widening failed.
-    Status written = writer.write_batch(batch, [&] {
+    Status written = writer.write_batch(*batch, [&] {
       if (!widened) return;
-      if (batch.last && batch.read_error.empty()) {
+      if (batch->last && batch->read_error.empty()) {
         emit_open(*events, table);
-      } else if (!batch.last && first_batch) {
+      } else if (!batch->last && first_batch) {
         emit_first(*events);
       }
     });
@@ -151,11 +166,12 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
       error = "列を追加できませんでした: " + widened.error();
     } else if (!written) {
       error = "データベースへの書き込みに失敗しました: " + written.error();
-    } else if (!batch.read_error.empty()) {
-      error = batch.read_error;
+    } else if (!batch->read_error.empty()) {
+      error = batch->read_error;
     }
-    if (!error.empty() || batch.last) break;
+    if (!error.empty() || batch->last) break;
   }
+  reading_stop.request_stop();
   queue.close();
   reading.join();
   if (!error.empty()) fail(error);

@@ -19,8 +19,10 @@ inline constexpr std::string_view kNewFileContent = ",,,,\n,,,,\n,,,,\n,,,,";
 
 // Runs the whole import and reports through `events`: emit-first after the
 // first batch, emit-open at the end, or emit-error {table, message} when it
-// fails (rows committed before the failure stay). Stops early, without an
-// event, once `stop` is requested (its sheet was closed).
+// fails (rows committed before the failure stay). Stops promptly, without an
+// event, once `stop` is requested (its sheet was closed, or the program is
+// ending), also while its file has nothing to read: the rows committed stay,
+// and no table is made after the stop.
 void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path,
                 std::stop_token stop = {});
 

@@ -39,6 +39,7 @@ void RecordScanner::start(std::string_view line) {
   text_ = line;
   in_quotes_ = false;
   ended_ = false;
+  too_wide_ = false;
   field_start_ = 0;
   raw_fields_.clear();
   scan_from(0);
@@ -87,6 +88,10 @@ void RecordScanner::scan_from(std::size_t pos) {
     if (c == ',') {
       raw_fields_.emplace_back(field_start_, pos);
       field_start_ = ++pos;
+      if (raw_fields_.size() >= max_fields_) {  // a field beyond the last one starts here
+        too_wide_ = ended_ = true;
+        raw_fields_.emplace_back(pos, pos);
+      }
     } else if (c == '"' && !is_literal_quote(pos)) {
       in_quotes_ = true;
       ++pos;
@@ -116,7 +121,7 @@ bool parse_record(std::string_view line, std::vector<std::string>& values) {
   return true;
 }
 
-std::vector<std::string> split_line_literally(std::string_view line) {
+std::vector<std::string> split_line_literally(std::string_view line, std::size_t max_fields) {
   // Find the quotes that open a stretch the line never closes and make them
   // ordinary characters, one at a time, until the line scans as closed.
   std::string text(line);
@@ -138,7 +143,7 @@ std::vector<std::string> split_line_literally(std::string_view line) {
     if (!in_quotes) break;
     literal.insert(std::upper_bound(literal.begin(), literal.end(), opened_at), opened_at);
   }
-  RecordScanner scanner;
+  RecordScanner scanner(max_fields);
   scanner.start_with_literal_quotes(text, std::move(literal));
   std::vector<std::string> values;
   for (std::string_view value : scanner.values()) values.emplace_back(value);

@@ -35,7 +35,7 @@ Status SheetWriter::add_columns(const ImportBatch& batch, std::uint32_t limit) {
     if (Status status = widen_empty_table(wanted); !status) return status;
   } else {
     for (std::size_t i = existing; i < wanted.size(); ++i) {
-      Status added = with_connection(*connection_, kPoisonedLockText, [&](sqlite3* db) -> Status {
+      Status added = holding([&](sqlite3* db) -> Status {
         for (const std::string& sql : add_column_statements(table_, wanted[i])) {
           if (Status status = exec(db, sql); !status) return status;
         }
@@ -55,7 +55,7 @@ Status SheetWriter::add_columns(const ImportBatch& batch, std::uint32_t limit) {
 // need, in one transaction: the same columns, order and indexes, in a
 // fraction of a second.
 Status SheetWriter::widen_empty_table(const std::vector<SheetColumn>& columns) {
-  return with_connection(*connection_, kPoisonedLockText, [&](sqlite3* db) -> Status {
+  return holding([&](sqlite3* db) -> Status {
     Result<Transaction> widening = Transaction::savepoint(db, "widen");
     if (!widening) return widening.failure();
     if (Status status = exec(db, "DROP TABLE " + quote_identifier(table_)); !status) return status;

@@ -1,10 +1,13 @@
 // The writing side of an import: brings the sheet table to the width a batch
 // needs and commits the batch's rows in one transaction, each under its own
-// holding of the connection lock.
+// holding of the connection lock. Once its stop is requested (the sheet was
+// closed, or the program is ending) no holding runs another statement: a
+// closed sheet's table, dropped by whoever closed it, is not touched again.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,8 @@ namespace sheetlark {
 
 class SheetWriter {
  public:
-  SheetWriter(std::shared_ptr<SharedConnection> connection, std::string table)
-      : connection_(connection), table_(std::move(table)), inserts_(std::move(connection)) {}
+  SheetWriter(std::shared_ptr<SharedConnection> connection, std::string table, std::stop_token stop = {})
+      : connection_(connection), table_(std::move(table)), stop_(std::move(stop)), inserts_(std::move(connection)) {}
 
   // Adds the columns the batch's rows need, in the order the rows grew: for
   // each new width, the text columns, then the number columns with their
@@ -31,6 +34,7 @@ class SheetWriter {
   Status write_batch(const ImportBatch& batch, AfterCommit after_commit) {
     ConnectionLock lock(*connection_);
     if (lock.poisoned()) return Error(ErrorKind::lock_refused, kPoisonedLockText);
+    if (stop_.stop_requested()) return import_cancelled();
     if (Status status = insert_rows(lock, batch); !status) return status;
     after_commit();
     return {};
@@ -40,12 +44,21 @@ class SheetWriter {
   std::uint32_t usable_columns() const { return usable_; }
 
  private:
+  // Runs `body(db)` under the lock unless the stop has been requested.
+  template <class Body>
+  Status holding(Body&& body) {
+    return with_connection(*connection_, kPoisonedLockText, [&](sqlite3* db) -> Status {
+      if (stop_.stop_requested()) return import_cancelled();
+      return body(db);
+    });
+  }
   Status widen_empty_table(const std::vector<SheetColumn>& columns);
   Status insert_rows(const ConnectionLock& lock, const ImportBatch& batch);
   Result<sqlite3_stmt*> statement_for(const ConnectionLock& lock, std::uint32_t columns, std::uint32_t rows);
 
   std::shared_ptr<SharedConnection> connection_;
   std::string table_;
+  std::stop_token stop_;
   std::vector<std::uint32_t> widths_;  // the widths the table grew through
   std::uint32_t usable_ = 0;           // all three columns of CSV columns 1..usable_ exist
   bool wrote_rows_ = false;

@@ -10,7 +10,10 @@ namespace {
 
 // nlohmann keeps only one member of a name; a member sent twice is marked on
 // its object here so that records which must not repeat a member can refuse it.
-constexpr const char* kDuplicateMarker = "\x01duplicate";
+// The mark's name starts with the byte FF, which no JSON text can put in a
+// name (the parser accepts only well-formed UTF-8), so no member the caller
+// sends is ever taken for it.
+constexpr const char* kDuplicateMarker = "\xFF" "duplicate";
 
 std::string describe(const OrderedJson& value) {
   switch (value.type()) {
@@ -177,6 +180,18 @@ Result<OrderMap> ArgumentReader::order_map(const char* key) const {
   return out;
 }
 
+Result<OrderMap> ArgumentReader::optional_order_map(const char* key) const {
+  const OrderedJson* value = find(key);
+  if (value == nullptr || value->is_null()) return OrderMap{};
+  return order_map(key);
+}
+
+Result<std::vector<Filter>> ArgumentReader::optional_filter_list(const char* key) const {
+  const OrderedJson* value = find(key);
+  if (value == nullptr || value->is_null()) return std::vector<Filter>{};
+  return filter_list(key);
+}
+
 Result<std::vector<Filter>> ArgumentReader::filter_list(const char* key) const {
   const OrderedJson* value = find(key);
   if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
@@ -225,6 +240,7 @@ Result<SelectArgs> decode_select(const ArgumentReader& in) {
   SHEETLARK_READ(out.limit, in.u64("limit"));
   SHEETLARK_READ(out.order, in.order_map("order"));
   SHEETLARK_READ(out.filters, in.filter_list("filters"));
+  SHEETLARK_READ(out.search, in.optional_string("search"));
   return out;
 }
 
@@ -248,6 +264,9 @@ Result<ExportArgs> decode_export(const ArgumentReader& in) {
   SHEETLARK_READ(out.bom, in.optional_bool("bom"));
   SHEETLARK_READ(out.all, in.optional_bool("all"));
   SHEETLARK_READ(out.escape_newline, in.optional_bool("escapeNewline"));
+  SHEETLARK_READ(out.order, in.optional_order_map("order"));
+  SHEETLARK_READ(out.filters, in.optional_filter_list("filters"));
+  SHEETLARK_READ(out.search, in.optional_string("search"));
   return out;
 }
 

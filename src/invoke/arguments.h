@@ -35,6 +35,7 @@ struct SelectArgs {
   std::uint64_t limit = 0;
   OrderMap order;
   std::vector<Filter> filters;
+  std::optional<std::string> search = std::nullopt;  // rows where a requested column contains it; absent: none
 };
 struct UpdateArgs { std::string table; std::vector<std::string> list; };
 struct ExportArgs {
@@ -49,6 +50,10 @@ struct ExportArgs {
   std::optional<bool> bom;
   std::optional<bool> all;
   std::optional<bool> escape_newline;
+  // The view's page when `all` is off; absent: the sheet's own order, no filter.
+  OrderMap order = {};
+  std::vector<Filter> filters = {};
+  std::optional<std::string> search = std::nullopt;
 };
 struct ToFileArgs { std::string file; };
 struct RenameArgs { std::string old_name; std::string new_name; };
@@ -76,6 +81,9 @@ class ArgumentReader {
   Result<std::optional<std::uint64_t>> optional_u64(const char* key) const;
   Result<OrderMap> order_map(const char* key) const;
   Result<std::vector<Filter>> filter_list(const char* key) const;
+  // The same, with `null` or an absent key read as empty.
+  Result<OrderMap> optional_order_map(const char* key) const;
+  Result<std::vector<Filter>> optional_filter_list(const char* key) const;
 
  private:
   Error fail(const char* key, const std::string& detail) const;

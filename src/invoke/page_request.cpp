@@ -63,9 +63,11 @@ Result<PageConditions> check_conditions(const OrderMap& order, const std::vector
 Result<PageRequest> make_page_request(const SelectArgs& args) {
   Result<PageConditions> conditions = check_conditions(args.order, args.filters);
   if (!conditions) return conditions.failure();
-  return PageRequest{args.table,         args.columns,
-                     std::move(conditions->filters), std::move(conditions->order),
-                     clamp_row_count(args.offset), clamp_row_count(args.limit)};
+  PageRequest request{args.table,         args.columns,
+                      std::move(conditions->filters), std::move(conditions->order),
+                      args.search.value_or(""),       clamp_row_count(args.offset),
+                      clamp_row_count(args.limit)};
+  return request;
 }
 
 }  // namespace sheetlark

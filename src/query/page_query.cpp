@@ -27,25 +27,79 @@ std::string page_select_head(const PageRequest& request) {
   }
   // An empty list leaves "ordinal, FROM", which the database rejects with its
   // own syntax error, as the request deserves.
-  return sql + " FROM " + quote_identifier(request.table);
+  return sql;
 }
 
-std::string page_statement(const PageRequest& request) {
-  std::string sql = page_select_head(request) + " WHERE ";
+namespace {
+
+// "<filter terms> AND <search term> AND " for the filters and the search.
+std::string condition_terms(const PageRequest& request) {
+  std::string sql;
   for (std::size_t i = 0; i < request.filters.size(); ++i) {
     const PageFilter& filter = request.filters[i];
     sql += quote_identifier(filter.column) + " " + filter.op + " ?" + std::to_string(i + 1) + " AND ";
   }
+  if (!request.search.empty() && !request.columns.empty()) {
+    const std::string pattern = "?" + std::to_string(request.filters.size() + 1);
+    sql += "(";
+    for (std::size_t i = 0; i < request.columns.size(); ++i) {
+      if (i > 0) sql += " OR ";
+      sql += quote_identifier(request.columns[i]) + " LIKE " + pattern + " ESCAPE '\\'";
+    }
+    sql += ") AND ";
+  }
+  return sql;
+}
+
+}  // namespace
+
+std::string contains_pattern(std::string_view text) {
+  std::string pattern = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+    pattern.push_back(c);
+  }
+  pattern.push_back('%');
+  return pattern;
+}
+
+void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request) {
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    const std::string& text = request.filters[i].text;
+    sqlite3_bind_text64(stmt, static_cast<int>(i + 1), text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  if (!request.search.empty()) {
+    const std::string pattern = contains_pattern(request.search);
+    sqlite3_bind_text64(stmt, static_cast<int>(request.filters.size() + 1), pattern.data(), pattern.size(),
+                        SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+}
+
+std::string matched_count_statement(const PageRequest& request) {
+  return "SELECT COUNT(*) FROM " + quote_identifier(request.table) + " WHERE " + condition_terms(request) +
+         "+deleted_at IS NULL";
+}
+
+std::string page_statement(const PageRequest& request) {
+  return page_select_head(request) + page_rows_clause(request);
+}
+
+std::string page_rows_clause(const PageRequest& request) {
   // The unary + keeps the planner off the deleted_at index: nearly every row
   // has a NULL there, and taking that index means sorting the whole sheet.
-  sql += "+deleted_at IS NULL ORDER BY " + order_terms(request);
+  // In the sheet's own order the ordinal index (whose entries end with the
+  // id) gives the rows already in order, so no sorter holds the whole sheet.
+  std::string sql = " FROM " + quote_identifier(request.table) + " WHERE " + condition_terms(request) +
+                    "+deleted_at IS NULL ORDER BY " + order_terms(request);
   if (request.limit != 0) {
     sql += " LIMIT " + std::to_string(request.limit) + " OFFSET " + std::to_string(request.offset);
   }
   return sql;
 }
 
-std::string row_by_id_statement(const PageRequest& request) { return page_select_head(request) + " WHERE id = ?1"; }
+std::string row_by_id_statement(const PageRequest& request) {
+  return page_select_head(request) + " FROM " + quote_identifier(request.table) + " WHERE id = ?1";
+}
 
 std::string key_walk_statement(std::string_view table, const PageOrderTerm& term) {
   const std::string key = quote_identifier(term.key);

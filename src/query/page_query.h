@@ -4,6 +4,8 @@
 // nothing the UI sends is pasted into a statement unchecked.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,20 +40,40 @@ struct PageRequest {
   std::vector<std::string> columns;
   std::vector<PageFilter> filters;
   std::vector<PageOrderTerm> order;  // in the order sent; empty means the sheet's own order
+  // Rows where at least one requested column contains this text (ASCII case
+  // ignored, taken literally); empty: no search.
+  std::string search;
   std::uint64_t offset = 0;  // clamped with clamp_row_count
   std::uint64_t limit = 0;   // clamped likewise; 0: the whole (filtered) sheet, offset ignored
 };
 
-// "SELECT id, ordinal, <columns> FROM <table>": the column layout of every
-// statement that reads page rows, so a column's index in the type error is the
-// same whichever statement read it.
+// "SELECT id, ordinal, <columns>": the column layout of every statement that
+// reads page rows, so a column's index in the type error is the same
+// whichever statement read it.
 std::string page_select_head(const PageRequest& request);
 
-// The page statement: filters bound as ?1, ?2, ... in list order, only live
-// rows, the requested order (the sheet's own order when none) followed by id
-// so rows with equal sort values come in id order, then LIMIT/OFFSET unless
-// the limit is 0.
+// " FROM <table> WHERE <filters, search> AND +deleted_at IS NULL ORDER BY
+// <order> [LIMIT ... OFFSET ...]": which rows a page holds, in its order, to
+// follow a select list (bind_conditions binds its parameters).
+std::string page_rows_clause(const PageRequest& request);
+
+// The page statement: filters bound as ?1, ?2, ... in list order and the
+// search pattern after them (bind_conditions), only live rows, the requested
+// order (the sheet's own order when none) followed by id so rows with equal
+// sort values come in id order, then LIMIT/OFFSET unless the limit is 0.
 std::string page_statement(const PageRequest& request);
+
+// The number of live rows that pass the filters and the search (same
+// parameters as the page statement).
+std::string matched_count_statement(const PageRequest& request);
+
+// Binds the filter values and the search pattern of `request` to a
+// statement made by page_statement or matched_count_statement.
+void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request);
+
+// The LIKE pattern that finds `text` anywhere in a cell, with %, _ and the
+// escape character itself taken literally (ESCAPE '\').
+std::string contains_pattern(std::string_view text);
 
 // One page row by its id (?1).
 std::string row_by_id_statement(const PageRequest& request);

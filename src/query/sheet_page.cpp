@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 
 #include "query/cell_text.h"
 #include "query/row_numbers.h"
 #include "query/sql_value.h"
+#include "core/sheet_layout.h"
+#include "core/sql_text.h"
 #include "core/sqlite_handle.h"
 
 namespace sheetlark {
@@ -98,39 +101,143 @@ struct WalkedRow {
   std::int64_t position;
 };
 
+// Every entry (deleted rows too) in page order, one after the other.
+class EntryWalk {
+ public:
+  virtual ~EntryWalk() = default;
+  // The next entry, or false at the end.
+  virtual Result<bool> next(KeyedRow& entry) = 0;
+};
+
+// The walk as one statement: the key's index in its order, LIMIT/OFFSET.
+class StatementWalk : public EntryWalk {
+ public:
+  static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const PageOrderTerm& term,
+                                                  std::int64_t from, std::int64_t bound) {
+    Result<Statement> prepared = prepare(db, key_walk_statement(table, term));
+    if (!prepared) return prepared.failure();
+    auto walk = std::make_unique<StatementWalk>(db, std::move(*prepared));
+    sqlite3_bind_int64(walk->stmt_.get(), 1, from);
+    sqlite3_bind_int64(walk->stmt_.get(), 2, bound);
+    return std::unique_ptr<EntryWalk>(std::move(walk));
+  }
+  StatementWalk(sqlite3* db, Statement stmt) : db_(db), stmt_(std::move(stmt)) {}
+
+  Result<bool> next(KeyedRow& entry) override {
+    const int rc = sqlite3_step(stmt_.get());
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) return database_error(db_, rc);
+    entry = {column_value(stmt_.get(), 1), sqlite3_column_int64(stmt_.get(), 0)};
+    return true;
+  }
+
+ private:
+  sqlite3* db_;
+  Statement stmt_;
+};
+
+// A descending walk with ties in id order. The index holds a key's entries in
+// id order, so read backwards it gives key DESC, id DESC; asked for key DESC,
+// id ASC, SQLite re-sorts every group of equal keys, also the ones it skips to
+// reach the offset (a page 500,000 rows down took 250-340 ms). Instead the
+// entry at `from` is found on the backward index alone; the rest of its key's
+// group is read in id order, skipping the group's entries that stand before
+// `from`; the groups after it (smaller keys, then NULL, which sorts last
+// descending) are read with the database's own sort, which stops after the
+// page.
+class DescendingWalk : public EntryWalk {
+ public:
+  static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const std::string& key,
+                                                  std::int64_t from, std::int64_t bound) {
+    auto walk = std::make_unique<DescendingWalk>();
+    const std::string t = quote_identifier(table), k = quote_identifier(key);
+    Result<Statement> at_from = prepare(db, "SELECT id, " + k + " FROM " + t + " ORDER BY " + k +
+                                                " DESC, id DESC LIMIT 1 OFFSET ?1");
+    if (!at_from) return at_from.failure();
+    sqlite3_bind_int64(at_from->get(), 1, from);
+    const int rc = sqlite3_step(at_from->get());
+    if (rc == SQLITE_DONE) return std::unique_ptr<EntryWalk>(std::move(walk));
+    if (rc != SQLITE_ROW) return database_error(db, rc);
+    const SqlValue first_key = column_value(at_from->get(), 1);
+    const std::int64_t first_id = sqlite3_column_int64(at_from->get(), 0);
+
+    // The group's entries ahead of `first_id` (larger ids) stand before `from`.
+    Result<Statement> ahead = prepare(db, "SELECT COUNT(*) FROM " + t + " WHERE " + k + " IS ?1 AND id > ?2");
+    if (!ahead) return ahead.failure();
+    bind_value(ahead->get(), 1, first_key);
+    sqlite3_bind_int64(ahead->get(), 2, first_id);
+    if (const int c = sqlite3_step(ahead->get()); c != SQLITE_ROW) return database_error(db, c);
+    const std::int64_t skip = sqlite3_column_int64(ahead->get(), 0);
+
+    std::vector<std::string> parts = {"SELECT id, " + k + " FROM " + t + " WHERE " + k +
+                                      " IS ?1 ORDER BY id ASC LIMIT ?2 OFFSET " + std::to_string(skip)};
+    if (first_key.type != SQLITE_NULL) {
+      parts.push_back("SELECT id, " + k + " FROM " + t + " WHERE " + k + " < ?1 ORDER BY " + k +
+                      " DESC, id ASC LIMIT ?2");
+      parts.push_back("SELECT id, " + k + " FROM " + t + " WHERE " + k + " IS NULL ORDER BY id ASC LIMIT ?2");
+    }
+    for (const std::string& sql : parts) {
+      if (bound >= 0 && static_cast<std::int64_t>(walk->entries_.size()) >= bound) break;
+      Result<Statement> part = prepare(db, sql);
+      if (!part) return part.failure();
+      bind_value(part->get(), 1, first_key);
+      sqlite3_bind_int64(part->get(), 2, bound < 0 ? -1 : bound - static_cast<std::int64_t>(walk->entries_.size()));
+      int step;
+      while ((step = sqlite3_step(part->get())) == SQLITE_ROW) {
+        walk->entries_.push_back({column_value(part->get(), 1), sqlite3_column_int64(part->get(), 0)});
+      }
+      if (step != SQLITE_DONE) return database_error(db, step);
+    }
+    return std::unique_ptr<EntryWalk>(std::move(walk));
+  }
+
+  Result<bool> next(KeyedRow& entry) override {
+    if (next_ == entries_.size()) return false;
+    entry = std::move(entries_[next_++]);
+    return true;
+  }
+
+ private:
+  std::vector<KeyedRow> entries_;
+  std::size_t next_ = 0;
+};
+
 Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& request, const PageOrderTerm& term,
                                             const DeletedRows& deleted) {
   const auto start = static_cast<std::int64_t>(request.limit == 0 ? 0 : request.offset);
-  Result<Statement> prepared_walk = prepare(db, key_walk_statement(request.table, term));
-  if (!prepared_walk) return prepared_walk.failure();
-  Statement walk = std::move(*prepared_walk);
-  sqlite3_bind_int64(walk.get(), 1, start);
   // From `start` on, the walk passes the deleted rows placed after it and as
   // many live rows as there are deleted rows before it, then the page:
   // together never more than `limit` plus the number of deleted rows.
-  const auto bound = static_cast<std::int64_t>(request.limit + deleted.ids.size());
-  sqlite3_bind_int64(walk.get(), 2, request.limit == 0 || bound < 0 ? -1 : bound);
+  const auto total_bound = static_cast<std::int64_t>(request.limit + deleted.ids.size());
+  const std::int64_t bound = request.limit == 0 || total_bound < 0 ? -1 : total_bound;
+  // A whole-sheet page is read in one pass anyway; only a bounded page skips.
+  // Cell columns have no index: their sort is a full sort either way.
+  const bool skip_backwards = term.descending && request.limit != 0 && !is_cell_column(term.key);
+  Result<std::unique_ptr<EntryWalk>> walk = skip_backwards
+                                                ? DescendingWalk::start(db, request.table, term.key, start, bound)
+                                                : StatementWalk::start(db, request.table, term, start, bound);
+  if (!walk) return walk.failure();
 
   std::vector<WalkedRow> rows;
   std::int64_t position = -1;  // live position of the next live row, known after the first entry
-  int rc;
-  while ((rc = sqlite3_step(walk.get())) == SQLITE_ROW) {
-    const std::int64_t id = sqlite3_column_int64(walk.get(), 0);
+  KeyedRow entry;
+  for (;;) {
+    Result<bool> more = (*walk)->next(entry);
+    if (!more) return more.failure();
+    if (!*more) break;
     if (position < 0) {
       // Every deleted row placed before this entry lies among the `start`
       // entries skipped, so the live rows skipped are `start` minus those.
-      const KeyedRow first{column_value(walk.get(), 1), id};
-      const auto deleted_before = std::lower_bound(deleted.by_key.begin(), deleted.by_key.end(), first,
+      const auto deleted_before = std::lower_bound(deleted.by_key.begin(), deleted.by_key.end(), entry,
                                                    KeyedRowOrder{term.descending}) -
                                   deleted.by_key.begin();
       position = start - deleted_before;
     }
-    if (deleted.ids.contains(id)) continue;
-    if (position >= start) rows.push_back({id, position});
+    if (deleted.ids.contains(entry.id)) continue;
+    if (position >= start) rows.push_back({entry.id, position});
     ++position;
     if (request.limit != 0 && rows.size() == request.limit) break;
   }
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return database_error(db, rc);
   return rows;
 }
 
@@ -173,6 +280,15 @@ Result<std::int64_t> count_live_rows(sqlite3* db, std::string_view table) {
   return sqlite3_column_int64(stmt.get(), 0);
 }
 
+Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request) {
+  Result<Statement> prepared = prepare(db, matched_count_statement(request));
+  if (!prepared) return prepared.failure();
+  bind_conditions(prepared->get(), request);
+  const int rc = sqlite3_step(prepared->get());
+  if (rc != SQLITE_ROW) return database_error(db, rc);
+  return sqlite3_column_int64(prepared->get(), 0);
+}
+
 Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
   SheetPage page;
   Result<std::int64_t> total = count_live_rows(db, request.table);
@@ -185,13 +301,17 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
   Result<Statement> prepared_statement = prepare(db, page_statement(request));
   if (!prepared_statement) return prepared_statement.failure();
   Statement statement = std::move(*prepared_statement);
-  for (std::size_t i = 0; i < request.filters.size(); ++i) {
-    const std::string& text = request.filters[i].text;
-    sqlite3_bind_text(statement.get(), static_cast<int>(i + 1), text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
+  bind_conditions(statement.get(), request);
+
+  const bool conditions = !request.filters.empty() || !request.search.empty();
+  page.matched = page.total;
+  if (conditions) {
+    Result<std::int64_t> matched = count_matched_rows(db, request);
+    if (!matched) return matched.failure();
+    page.matched = *matched;
   }
 
-  const bool walk = request.filters.empty() && request.order.size() <= 1;
+  const bool walk = !conditions && request.order.size() <= 1;
   const PageOrderTerm term = request.order.empty() ? PageOrderTerm{"ordinal", false} : request.order.front();
   Result<DeletedRows> deleted = load_deleted_rows(db, request, walk ? &term : nullptr);
   if (!deleted) return deleted.failure();
@@ -205,6 +325,7 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
     if (term.key == "ordinal" && !term.descending) {
       // In the sheet's own order a row's page position is its number.
       for (const WalkedRow& row : *walked) page.ordinals.push_back(static_cast<double>(row.position + 1));
+      for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));
       return page;
     }
   } else if (Status status = run_page_statement(db, statement.get(), request, page, keys); !status) {
@@ -214,6 +335,7 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
   Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, deleted->by_ordinal);
   if (!numbers) return numbers.failure();
   page.ordinals = std::move(*numbers);
+  for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));
   return page;
 }
 

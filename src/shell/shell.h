@@ -17,7 +17,7 @@ namespace sheetlark {
 struct ShellConfig {
   std::string product_name = "Sheetlark";
   std::string version = SHEETLARK_VERSION;
-  std::string identifier = "app.sheetlark.desktop";
+  std::string identifier = "app.sheetlark.Sheetlark";
   // Lets WebDriver drive the program; set only by the developer switch.
   bool allow_automation = false;
 };

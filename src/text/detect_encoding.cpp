@@ -1,9 +1,12 @@
-// detect_encoding: a file's encoding is settled on its first line. A byte
-// order mark decides outright; otherwise the first 2048 bytes are taken as
-// UTF-8 if they are well-formed, else as whichever of EUC-JP and Shift_JIS
-// decodes them with fewer replacement characters (Shift_JIS on a tie).
+// detect_encoding: a byte order mark at the start of the file decides
+// outright; otherwise the first 2048 bytes of a line are taken as UTF-8 if
+// they are well-formed, else as whichever of EUC-JP and Shift_JIS decodes
+// them with fewer replacement characters (Shift_JIS on a tie). settle_encoding
+// applies this line by line, waiting while the lines are pure ASCII.
 #include <algorithm>
+#include <optional>
 
+#include "text/ascii_run.h"
 #include "text/decoders.h"
 #include "text/encoding.h"
 #include "text/utf8_sequence.h"
@@ -34,15 +37,17 @@ std::size_t count_replacement_characters(std::string_view text) {
   return count;
 }
 
-}  // namespace
+std::optional<DetectedEncoding> byte_order_mark(std::string_view first_line) {
+  if (first_line.starts_with("\xFE\xFF")) return DetectedEncoding{Encoding::utf16be, 2};
+  if (first_line.starts_with("\xFF\xFE")) return DetectedEncoding{Encoding::utf16le, 2};
+  if (first_line.starts_with("\xEF\xBB\xBF")) return DetectedEncoding{Encoding::utf8, 3};
+  return std::nullopt;
+}
 
-DetectedEncoding detect_encoding(std::string_view first_line) {
-  if (first_line.starts_with("\xFE\xFF")) return {Encoding::utf16be, 2};
-  if (first_line.starts_with("\xFF\xFE")) return {Encoding::utf16le, 2};
-  if (first_line.starts_with("\xEF\xBB\xBF")) return {Encoding::utf8, 3};
-
-  const std::string_view sample = first_line.substr(0, std::min(first_line.size(), sample_length));
-  if (sample_is_utf8(sample, first_line.size() > sample.size())) return {Encoding::utf8, 0};
+// UTF-8, EUC-JP or Shift_JIS, judged on the first 2048 bytes of `line`.
+Encoding sample_encoding(std::string_view line) {
+  const std::string_view sample = line.substr(0, std::min(line.size(), sample_length));
+  if (sample_is_utf8(sample, line.size() > sample.size())) return Encoding::utf8;
 
   // Neither legacy decoder produces U+FFFD from a mapped character, so every
   // U+FFFD in the output is a decoding error.
@@ -51,7 +56,25 @@ DetectedEncoding detect_encoding(std::string_view first_line) {
   const std::size_t euc_jp_errors = count_replacement_characters(decoded);
   text::decode_shift_jis(sample, decoded);
   const std::size_t shift_jis_errors = count_replacement_characters(decoded);
-  return {euc_jp_errors < shift_jis_errors ? Encoding::euc_jp : Encoding::shift_jis, 0};
+  return euc_jp_errors < shift_jis_errors ? Encoding::euc_jp : Encoding::shift_jis;
+}
+
+}  // namespace
+
+DetectedEncoding detect_encoding(std::string_view first_line) {
+  if (std::optional<DetectedEncoding> marked = byte_order_mark(first_line)) return *marked;
+  return {sample_encoding(first_line), 0};
+}
+
+std::optional<DetectedEncoding> settle_encoding(std::string_view line, bool first_line) {
+  // Only the file's first bytes can be a byte order mark (they also chose
+  // how the line reader finds line breaks).
+  if (first_line) {
+    if (std::optional<DetectedEncoding> marked = byte_order_mark(line)) return marked;
+  }
+  const auto* begin = reinterpret_cast<const unsigned char*>(line.data());
+  if (text::ascii_run_length(begin, begin + line.size()) == line.size()) return std::nullopt;
+  return DetectedEncoding{sample_encoding(line), 0};
 }
 
 }  // namespace sheetlark

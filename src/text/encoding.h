@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,17 @@ struct DetectedEncoding {
   std::size_t bom_length;  // 0, 2 or 3 leading bytes to drop from the first line
 };
 
-// Settles a file's encoding from the bytes of its first line.
+// A file's encoding judged on the bytes of one line: the byte order mark at
+// its start, else its first 2048 bytes.
 DetectedEncoding detect_encoding(std::string_view first_line);
+
+// Settles a file's encoding line by line. A byte order mark at the start of
+// the first line decides at once. Otherwise a line of pure ASCII, which
+// UTF-8, Shift_JIS and EUC-JP all read alike, leaves the choice open
+// (nothing is answered), and the first line that holds a byte above 7F
+// decides it as detect_encoding does, with no mark looked for. So a
+// Shift_JIS file under a plain header row is still read as Shift_JIS.
+std::optional<DetectedEncoding> settle_encoding(std::string_view line, bool first_line);
 
 // Decodes one line (without its line break) into `out` as UTF-8, replacing
 // the previous content of `out` (its capacity is reused, so a caller that keeps

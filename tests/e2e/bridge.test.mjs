@@ -77,16 +77,21 @@ describe('command bridge and shell operations', () => {
 });
 
 describe('command-line files', () => {
-  it('are handed to the page in order', async () => {
-    const files = ['/tmp/a b.csv', '/tmp/データ.csv'];
-    const program = await harness.launch(files);
-    try {
-      await program.waitForPage();
-      const answer = await program.pageFetch('/ipc/invoke_init', '{}');
-      assert.equal(answer.status, 200);
-      assert.deepEqual(JSON.parse(answer.body), files);
-    } finally {
-      await program.end();
-    }
-  });
+  const cases = [
+    { what: 'are handed to the page in order', args: ['/tmp/a b.csv', '/tmp/データ.csv'], files: ['/tmp/a b.csv', '/tmp/データ.csv'] },
+    { what: 'may be named like switches after --', args: ['--', '--help', '--version', '--'], files: ['--help', '--version', '--'] },
+  ];
+  for (const { what, args, files } of cases) {
+    it(what, async () => {
+      const program = await harness.launch(args);
+      try {
+        await program.waitForPage();
+        const answer = await program.pageFetch('/ipc/invoke_init', '{}');
+        assert.equal(answer.status, 200);
+        assert.deepEqual(JSON.parse(answer.body), files);
+      } finally {
+        await program.end();
+      }
+    });
+  }
 });

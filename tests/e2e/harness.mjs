@@ -161,7 +161,8 @@ function freePort() {
   });
 }
 
-async function stop(child) {
+/** Ends a child process: SIGTERM, and SIGKILL if it is still there after 2 s. */
+export async function stop(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   child.kill('SIGTERM');
   const exited = once(child, 'exit');
@@ -171,7 +172,7 @@ async function stop(child) {
 }
 
 /** An X server on a display number it picks itself (-displayfd). */
-async function startXvfb() {
+export async function startXvfb() {
   await requireTools('Xvfb');
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],

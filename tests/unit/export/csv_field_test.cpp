@@ -30,12 +30,26 @@ TEST(CsvField, QuotingAndLineBreakEscapes) {
       {true, true, "a\n\nb", "\"a\\n\\nb\""},
       {false, true, "a,\nb", "\"a,\\nb\""},
       {false, true, "no break", "no break"},
+      // A leading U+FEFF would read back as a byte order mark at the start of
+      // a file written without one, and be dropped; quoted, it stays.
+      {false, false, "\xEF\xBB\xBF" "first", "\"\xEF\xBB\xBF" "first\""},
+      {false, false, "mid\xEF\xBB\xBF", "mid\xEF\xBB\xBF"},
   };
   for (const FieldCase& c : cases) {
     CsvFieldWriter writer({OutputEncoding::utf8, c.quote_all, c.escape_newline});
     std::string out = "prefix|";
     writer.append(c.value, out);
     EXPECT_EQ(out, "prefix|" + c.field) << "value [" << c.value << "] quote_all " << c.quote_all;
+  }
+}
+
+TEST(CsvField, NullCellIsAnEmptyField) {
+  // A NULL cell reaches the writer as a view without data (data() is null).
+  for (const bool escape_newline : {false, true}) {
+    CsvFieldWriter writer({OutputEncoding::utf8, true, escape_newline});
+    std::string out;
+    writer.append(std::string_view(), out);
+    EXPECT_EQ(out, "\"\"");
   }
 }
 

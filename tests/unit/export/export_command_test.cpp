@@ -208,6 +208,67 @@ TEST_F(ExportCommand, RowsAreTheLivePageInSheetOrder) {
   EXPECT_EQ(lines({{"limit", 5}, {"offset", 397}}), std::vector<std::string>(everything.end() - 2, everything.end()));
 }
 
+// With all off the file holds the page the view shows: its sort, filters and
+// search, as invoke_select gives that page; with all on, every live row in
+// the sheet's order, whatever the view shows.
+TEST_F(ExportCommand, ThePageOfASortedFilteredViewOrEveryRow) {
+  Rows rows;
+  for (int i = 1; i <= 40; ++i) rows.push_back({std::to_string(i % 7), i % 2 ? "odd" : "even"});
+  make_sheet(manager, "Tsheet001", 2, rows);
+  testing::sql(manager, "UPDATE Tsheet001 SET col_1_real = CAST(col_1 AS REAL)");
+  testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 1 WHERE ordinal = 3");
+  OrderedJson view = OrderedJson::object();
+  view["order"] = OrderedJson::object({{"col_1_real", "desc"}});
+  view["filters"] = OrderedJson::array({OrderedJson::object({{"column", "col_2"}, {"operator", "="}, {"value", "'odd'"}})});
+  view["search"] = "3";
+  auto lines = [&](OrderedJson args) {
+    args["columns"] = {"col_1", "col_2"};
+    args["quoteAll"] = false;
+    args["bom"] = false;
+    args["lineEnding"] = "\\n";
+    return exported(args);
+  };
+  // What the page query answers for the same page.
+  Workers page_workers;
+  CommandContext context{manager, nullptr, page_workers, {}};
+  OrderedJson select = view;
+  select["table"] = "Tsheet001";
+  select["columns"] = {"col_1", "col_2"};
+  select["offset"] = 1;
+  select["limit"] = 2;
+  const CommandOutcome page = run_command("invoke_select", select.dump(), context);
+  ASSERT_EQ(page.status, CommandStatus::ok) << page.json;
+  std::string expected;
+  const OrderedJson answer = OrderedJson::parse(page.json);
+  for (const auto& row : answer["data"]) {
+    expected += row[0].get<std::string>() + "," + row[1].get<std::string>() + "\n";
+  }
+  EXPECT_EQ(expected, "3,odd\n") << page.json;  // rows 17 and 31 (3 is deleted); ties go by id
+  OrderedJson second_page = view;
+  second_page["offset"] = 1;
+  second_page["limit"] = 2;
+  EXPECT_EQ(lines(second_page), expected);
+
+  OrderedJson everything = view;
+  everything["all"] = true;
+  everything["limit"] = 2;
+  const std::string all = lines(everything);
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 39);
+  EXPECT_EQ(all.substr(0, 13), "1,odd\n2,even\n");
+
+  // The view's conditions are checked as a page request's are, before any file.
+  OrderedJson bad = view;
+  bad["filters"] = OrderedJson::array({OrderedJson::object({{"column", "col_2"}, {"operator", "; DROP"}, {"value", "'x'"}})});
+  bad["filename"] = file;
+  bad["table"] = "Tsheet001";
+  bad["columns"] = {"col_1"};
+  bad["limit"] = 0;
+  bad["offset"] = 0;
+  const CommandOutcome refused = run_command("invoke_export", bad.dump(), context);
+  EXPECT_EQ(refused.status, CommandStatus::failed);
+  EXPECT_EQ(refused.error_kind, ErrorKind::bad_argument);
+}
+
 TEST_F(ExportCommand, SheetWithoutLiveRowsStillFinishes) {
   make_sheet(manager, "Tsheet001", 2, {{"gone", "too"}});
   testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 1");

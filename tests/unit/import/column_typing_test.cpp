@@ -68,5 +68,25 @@ TEST(DateForm, ReadsDatesAndDateTimesAsUtcSeconds) {
   }
 }
 
+TEST(DateForm, TrimsAndSkipsOnlyWholeWhiteSpaceCharacters) {
+  const std::int64_t jan5 = 1704412800;
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> expected;
+  };
+  // E2 80 80 to E2 80 8A are white space; E2 80 followed by an ASCII byte is
+  // no character at all and must not be taken for one.
+  const Case cases[] = {
+      {"\xE2\x80\x8A" "2024-01-05" "\xE2\x80\x80", jan5},
+      {"2024-01-05" "\xE2\x80\xA8", jan5},
+      {"\xE2\x80" "A2024-01-05", std::nullopt},
+      {"2024-01-05\xE2\x80" "A", std::nullopt},
+      {"2024-01-05\xE2\x80" "12:00:00", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(date_form(c.text), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace sheetlark

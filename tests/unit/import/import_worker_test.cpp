@@ -2,16 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "../support/recording_event_sink.h"
 #include "../support/sheet_fixture.h"
 #include "../support/scratch_dir.h"
+#include "import/line_reader.h"
 #include "import/new_sheet_worker.h"
+#include "text/encoding.h"
 
 namespace sheetlark {
 namespace {
@@ -76,6 +89,12 @@ class ImportTest : public ::testing::Test {
       rows.push_back(std::move(row));
     }
     return rows;
+  }
+
+  // SQLite's size limit of a text, the most a cell (and a line) can hold.
+  void set_cell_limit(int bytes) {
+    ConnectionLock lock(*db.connection);
+    sqlite3_limit(lock.db(), SQLITE_LIMIT_LENGTH, bytes);
   }
 
   std::vector<std::string> column_names(const std::string& table = "Tsheet") {
@@ -212,6 +231,197 @@ TEST_F(ImportTest, UnreadablePathIsReportedAndOtherSheetsStayUsable) {
   EXPECT_EQ(cells("col_1", "Tgood"), (std::vector<std::vector<Cell>>{{"1"}}));
   ASSERT_TRUE(switch_to_memory(db).ok());  // the lock was released
 }
+
+// A file exported in Shift_JIS or EUC-JP starts with a plain header row; its
+// encoding is settled on the first line that is not pure ASCII.
+TEST_F(ImportTest, JapaneseUnderAnAsciiHeaderReadsBack) {
+  const std::string text = "id,name,price\r\n1,日本語,100\r\n2,ｶﾀｶﾅ,200\r\n";
+  const struct {
+    const char* table;
+    std::function<std::string(const std::string&)> encode;
+  } cases[] = {
+      {"Tutf8", [](const std::string& utf8) { return utf8; }},
+      {"Tsjis", [](const std::string& utf8) { std::string out; encode_shift_jis(utf8, out); return out; }},
+      {"Teucjp", [](const std::string& utf8) { std::string out; encode_euc_jp(utf8, out); return out; }},
+  };
+  for (const auto& c : cases) {
+    import(write(std::string(c.table) + ".csv", c.encode(text)), c.table);
+    EXPECT_EQ(cells("col_1, col_2, col_3", c.table),
+              (std::vector<std::vector<Cell>>{{"id", "name", "price"}, {"1", "日本語", "100"}, {"2", "ｶﾀｶﾅ", "200"}}))
+        << c.table;
+  }
+}
+
+// What a cell can hold is SQLite's text limit; here it is lowered so that a
+// short line is too long. The rows before the line stay.
+TEST_F(ImportTest, LineLongerThanACellFailsWithItsLineAndKeepsEarlierRows) {
+  set_cell_limit(5000);
+  const auto events = import(write("a.csv", numbered_lines(1, 1500) + std::string(6000, 'x') + "\nafter\n"));
+  ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-first", "emit-error"}));
+  EXPECT_EQ(events[1].payload["message"], line_too_long_text(1501, 5000));
+  EXPECT_EQ(cells("col_1").size(), 1500u);
+}
+
+// The 2.5 GB case: one line of 100,000 commas among short lines.
+TEST_F(ImportTest, LineWiderThanASheetFailsAtOnce) {
+  std::string content = "a\n" + std::string(100000, ',') + "\n";
+  for (int i = 0; i < 999; ++i) content += "a\n";
+  const auto events = import(write("a.csv", content));
+  ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(events[0].payload["message"],
+            "列が多すぎます: 2 行目のフィールドが 665 を超えています (too many columns: a sheet holds at most 665)");
+  EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"a"}}));
+}
+
+// Closing a sheet asks its import to stop, then drops the table under the
+// lock, as invoke_remove does.
+class ClosingImportTest : public ImportTest {
+ protected:
+  std::stop_source stop;
+  std::shared_ptr<RecordingEventSink> sink = std::make_shared<RecordingEventSink>();
+  std::promise<void> ended;
+  std::future<void> ended_future = ended.get_future();
+  std::thread worker;
+
+  void start(const fs::path& path, const std::string& table = "Tsheet") {
+    worker = std::thread([this, path, table, token = stop.get_token()] {
+      run_import(db, sink, table, path.string(), token);
+      ended.set_value();
+    });
+  }
+  void close_sheet(const std::string& table = "Tsheet") {
+    stop.request_stop();
+    testing::sql(db, "DROP TABLE IF EXISTS \"" + table + "\"");
+  }
+  bool table_exists(const std::string& table = "Tsheet") {
+    return testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name = '" + table + "'")[0][0] == "1";
+  }
+  // Waits until `done` holds, for at most 20 seconds.
+  static bool wait_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  bool import_ended() { return ended_future.wait_for(std::chrono::seconds(20)) == std::future_status::ready; }
+  void TearDown() override {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+TEST_F(ClosingImportTest, SheetClosedBeforeItsTableIsMadeLeavesNoTable) {
+  stop.request_stop();
+  start(write("a.csv", numbered_lines(1, 10)));
+  ASSERT_TRUE(import_ended());
+  EXPECT_FALSE(table_exists());
+  EXPECT_TRUE(sink->events().empty());
+}
+
+#if !defined(_WIN32)
+
+// A file that never ends a line fails once the line is longer than a cell
+// can hold, instead of filling the memory.
+TEST_F(ImportTest, FileWithoutLineBreaksFailsAtTheCellLimit) {
+  set_cell_limit(3000000);
+  const auto events = import("/dev/zero");
+  ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(events[0].payload["message"], line_too_long_text(1, 3000000));
+}
+
+TEST_F(ClosingImportTest, EndlessFileStopsWhenItsSheetCloses) {
+  for (const std::string endless : {"/dev/zero", "/dev/urandom"}) {
+    stop = std::stop_source();
+    ended = std::promise<void>();
+    ended_future = ended.get_future();
+    start(endless);
+    ASSERT_TRUE(wait_until([&] { return table_exists(); })) << endless;
+    close_sheet();
+    ASSERT_TRUE(import_ended()) << endless;
+    worker.join();
+    EXPECT_FALSE(table_exists()) << endless;
+    // Random bytes hold line breaks, so a first batch may be out before the
+    // close; nothing is said after it.
+    for (const RecordedEvent& event : sink->events()) EXPECT_EQ(event.name, "emit-first") << endless;
+  }
+}
+
+class FifoImportTest : public ClosingImportTest {
+ protected:
+  fs::path fifo = dir / "fifo";
+  void SetUp() override { ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); }
+  void TearDown() override {
+    // An import still waiting on the FIFO is let go: a writer that comes and
+    // goes ends its input.
+    if (ended_future.valid() && ended_future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    ClosingImportTest::TearDown();
+  }
+};
+
+// Nobody ever writes: closing the sheet ends the import and its thread.
+TEST_F(FifoImportTest, WithoutAWriterStopsWhenItsSheetCloses) {
+  start(fifo);
+  ASSERT_TRUE(wait_until([&] { return table_exists(); }));
+  close_sheet();
+  ASSERT_TRUE(import_ended());
+  EXPECT_FALSE(table_exists());
+  EXPECT_TRUE(sink->events().empty());
+}
+
+// A writer that comes after the import opened the FIFO, pauses, and closes
+// it: the rows arrive as usual.
+TEST_F(FifoImportTest, WithAWriterLoadsAsAFileDoes) {
+  start(fifo);
+  std::ofstream writer(fifo, std::ios::binary);
+  writer << numbered_lines(1, 1500) << std::flush;
+  ASSERT_TRUE(sink->wait_for("emit-first"));
+  writer << numbered_lines(1501, 2500);
+  writer.close();
+  ASSERT_TRUE(import_ended());
+  EXPECT_EQ(names_of(sink->events()), (std::vector<std::string>{"emit-first", "emit-open"}));
+  EXPECT_EQ(cells("col_1").size(), 2500u);
+}
+
+// At the program's end imports are stopped too, but nobody drops their
+// tables: what a database file holds of them stays.
+TEST_F(FifoImportTest, StopWithoutClosingKeepsCommittedRows) {
+  start(fifo);
+  std::ofstream writer(fifo, std::ios::binary);
+  writer << numbered_lines(1, 1500) << std::flush;
+  ASSERT_TRUE(sink->wait_for("emit-first"));
+  stop.request_stop();  // the writer is still there, and quiet
+  ASSERT_TRUE(import_ended());
+  EXPECT_EQ(names_of(sink->events()), (std::vector<std::string>{"emit-first"}));
+  EXPECT_EQ(cells("col_1").size(), 1000u);
+}
+
+#if defined(__linux__)
+// `sheetlark <(zcat file.gz)`: the path names a pipe whose writer is already there.
+TEST_F(ImportTest, PipeGivenAsAPathLoads) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    const std::string text = numbered_lines(1, 1200);
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t put = ::write(ends[1], text.data() + at, text.size() - at);
+      if (put <= 0) break;
+      at += static_cast<std::size_t>(put);
+    }
+    ::close(ends[1]);
+  });
+  const auto events = import("/dev/fd/" + std::to_string(ends[0]));
+  writer.join();
+  ::close(ends[0]);
+  EXPECT_EQ(names_of(events), (std::vector<std::string>{"emit-first", "emit-open"}));
+  EXPECT_EQ(cells("col_1").size(), 1200u);
+}
+#endif
+
+#endif
 
 TEST_F(ImportTest, NewSheetHasItsColumnsTogetherAndEmptyRows) {
   auto sink = std::make_shared<RecordingEventSink>();

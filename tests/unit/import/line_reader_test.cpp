@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +70,102 @@ TEST(LineReader, Utf16FindsBreaksByCodeUnit) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].kind, LineBreak::crlf);
   EXPECT_EQ(lines[1], (Line{std::string("\x00" "B", 2), LineBreak::cr}));
+}
+
+// A source that answers at most `chunk` bytes per read, as a pipe does.
+LineReader::ByteSource trickle(const std::string& content, std::size_t chunk) {
+  return [&content, chunk, at = std::size_t{0}](char* into, std::size_t size) mutable -> Result<std::size_t> {
+    const std::size_t n = std::min({size, chunk, content.size() - at});
+    std::memcpy(into, content.data() + at, n);
+    at += n;
+    return n;
+  };
+}
+
+TEST(LineReader, ShortReadsGiveTheSameLines) {
+  const std::string text = "ab\r\ncd\r\nef\rgh\n\rij";
+  const std::vector<Line> expected = read_all(text);
+  for (std::size_t chunk = 1; chunk <= 4; ++chunk) {
+    std::vector<Line> lines;
+    LineReader reader(8);
+    ASSERT_TRUE(reader.read(trickle(text, chunk), [&](std::string_view line, LineBreak kind) {
+      lines.push_back({std::string(line), kind});
+      return true;
+    }).ok());
+    EXPECT_EQ(lines, expected) << "reads of " << chunk;
+  }
+}
+
+// However long a line, each byte is looked at once and moved to the front of
+// the buffer at most once, and the buffer stays within about twice the
+// longest line and a block.
+TEST(LineReader, LongLinesAreScannedOnce) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::size_t block;
+    std::size_t longest_line;
+  };
+  std::string utf16(2 + 2 * 50000 + 4, '\0');
+  utf16[0] = '\xFF';
+  utf16[1] = '\xFE';
+  for (std::size_t i = 2; i < 2 + 2 * 50000; i += 2) utf16[i] = 'a';
+  utf16.replace(utf16.size() - 4, 4, std::string("\r\0\n\0", 4));
+  std::string crlf_lines;
+  for (int i = 0; i < 200; ++i) crlf_lines += std::string(997, 'c') + "\r\n";
+  const Case cases[] = {
+      {"one line of 100000 bytes", std::string(100000, 'x') + "\ny", 64, 100000},
+      {"lines of 999 bytes, CR LF split by blocks", crlf_lines, 7, 999},
+      {"utf16 line of 50000 units", utf16, 64, 2 + 2 * 50000},
+      {"short lines", std::string(20000, '\n'), 64, 0},
+  };
+  for (const Case& c : cases) {
+    LineReader reader(c.block);
+    ASSERT_TRUE(reader.read(trickle(c.content, c.content.size()), [](std::string_view, LineBreak) { return true; }).ok())
+        << c.name;
+    EXPECT_EQ(reader.cost().scanned, c.content.size()) << c.name;
+    EXPECT_LE(reader.cost().moved, c.content.size()) << c.name;
+    EXPECT_LE(reader.cost().held, 2 * (c.longest_line + c.block + 4)) << c.name;
+  }
+}
+
+// A line longer than the limit fails the reading with its number, as soon as
+// the reader has more of it than the limit: a file that never ends a line
+// cannot fill the memory.
+TEST(LineReader, LineLongerThanTheLimitFails) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::uint64_t failing_line;  // 0: read to the end
+  };
+  const Case cases[] = {
+      {"line of exactly the limit", "0123456789\nabc", 0},
+      {"line one byte longer", "ok\n0123456789A\nabc", 2},
+      {"unfinished line one byte longer", "ok\r\n0123456789A", 2},
+      {"last line of exactly the limit", "ok\n0123456789", 0},
+      {"line that never ends", "ok\n" + std::string(100000, 'z'), 2},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block : {4, 64}) {
+      LineReader reader(block, 10);
+      std::vector<std::string> lines;
+      const Status status = reader.read(trickle(c.content, block), [&](std::string_view line, LineBreak) {
+        lines.emplace_back(line);
+        return true;
+      });
+      if (c.failing_line == 0) {
+        EXPECT_TRUE(status.ok()) << c.name;
+        continue;
+      }
+      ASSERT_FALSE(status.ok()) << c.name << ", block " << block;
+      EXPECT_EQ(status.kind(), ErrorKind::too_large) << c.name;
+      EXPECT_EQ(status.error(), line_too_long_text(c.failing_line, 10)) << c.name;
+      EXPECT_EQ(lines.size(), c.failing_line - 1) << c.name;
+      EXPECT_LE(reader.cost().held, 10 + block + 4) << c.name << ", block " << block;
+    }
+  }
+  EXPECT_EQ(line_too_long_text(3, 1000000000),
+            "行が長すぎます: 3 行目が 1000000000 バイトを超えています (line too long: a cell holds at most 1000000000 bytes)");
 }
 
 TEST(LineReader, ModeIsChosenFromTheFirstTwoBytesOnly) {

@@ -85,6 +85,48 @@ TEST(CommandArguments, AcceptsTheDocumentedForms) {
   EXPECT_TRUE(decode_create_sheet(ArgumentReader("invoke_create_sheet", u32_max)).ok());
 }
 
+// Member names are the sender's data, whatever characters they hold: none is
+// taken for a mark of the decoder's own (a repeated member used to be marked
+// with a name that JSON can spell as "\u001duplicate").
+TEST(CommandArguments, NoMemberNameIsSpecial) {
+  const std::string odd = "\x1D" "uplicate";
+  struct Case {
+    const char* body;
+    Filter filter;  // the one filter expected
+    OrderMap order;
+  };
+  const Case cases[] = {
+      {R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{},
+           "filters":[{"\u001duplicate":5,"column":"a","operator":"=","value":"'1'"}]})",
+       {"a", "=", "'1'"}, {}},
+      {R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{},
+           "filters":[{"\u001duplicate":"x","column":"a","operator":"=","value":"'1'"}]})",
+       {"a", "=", "'1'"}, {}},
+      {R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{"\u001duplicate":"asc","b":"desc"},
+           "filters":[["a","<","'2'"]]})",
+       {"a", "<", "'2'"}, {{odd, "asc"}, {"b", "desc"}}},
+  };
+  for (const Case& c : cases) {
+    Result<OrderedJson> parsed = parse_arguments("invoke_select", c.body);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    Result<SelectArgs> args = decode_select(ArgumentReader("invoke_select", parsed.value()));
+    ASSERT_TRUE(args.ok()) << args.error() << " for " << c.body;
+    ASSERT_EQ(args->filters.size(), 1u) << c.body;
+    EXPECT_EQ(args->filters[0].column, c.filter.column) << c.body;
+    EXPECT_EQ(args->filters[0].op, c.filter.op) << c.body;
+    EXPECT_EQ(args->filters[0].value, c.filter.value) << c.body;
+    EXPECT_EQ(args->order, c.order) << c.body;
+  }
+  // A member that really is repeated is still refused in a filter.
+  Result<OrderedJson> repeated = parse_arguments(
+      "invoke_select", R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{"a":"asc","a":"desc"},
+                           "filters":[{"column":"a","column":"b","operator":"=","value":"''"}]})");
+  ASSERT_TRUE(repeated.ok());
+  Result<SelectArgs> refused = decode_select(ArgumentReader("invoke_select", repeated.value()));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("duplicate field `column`"), std::string::npos) << refused.error();
+}
+
 TEST(CommandInterface, AnswersByNameAndRejectsUnknownNamesAndBadBodies) {
   EXPECT_EQ(command_names().size(), 13u);
   EXPECT_EQ(call("invoke_nope", "{}").status, CommandStatus::unknown_command);

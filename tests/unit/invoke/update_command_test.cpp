@@ -1,5 +1,6 @@
-// invoke_update: statements run one by one, each committed on its own; the
-// first failure stops the list and is answered with its text.
+// invoke_update: statements run one by one, all or nothing; the first
+// failure stops the list, takes back the ones before it and is answered with
+// its text.
 #include <gtest/gtest.h>
 
 #include "../support/sheet_fixture.h"
@@ -41,12 +42,21 @@ TEST_F(UpdateCommand, AppliesEveryStatementInOrder) {
   EXPECT_EQ(cells(), (std::vector<std::string>{"y", "b", "z"}));
 }
 
-TEST_F(UpdateCommand, FailureKeepsEarlierStatementsAndSkipsLaterOnes) {
+// A failed commit must leave nothing behind that sending the list again would
+// apply twice: an inserted row, say.
+TEST_F(UpdateCommand, FailureTakesBackEarlierStatementsAndSkipsLaterOnes) {
+  const std::string insert = "INSERT INTO \"Tsheet001\" (ordinal, col_1) VALUES (4, 'new')";
   Result<OrderedJson> result =
-      update({set_row(1, "x"), "UPDATE \"Tsheet001\" SET no_such_column = 'y'", set_row(3, "z")});
+      update({set_row(1, "x"), insert, "UPDATE \"Tsheet001\" SET no_such_column = 'y'", set_row(3, "z")});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "no such column: no_such_column");
-  EXPECT_EQ(cells(), (std::vector<std::string>{"x", "b", "c"}));
+  EXPECT_EQ(cells(), (std::vector<std::string>{"a", "b", "c"}));
+  // Also inside a transaction the user opened in the console, which stays open.
+  ASSERT_TRUE(invoke_query_console(context, {"BEGIN"}));
+  ASSERT_FALSE(update({insert, "SELECT 1"}));
+  ASSERT_TRUE(update({insert}));
+  ASSERT_TRUE(invoke_query_console(context, {"COMMIT"}));
+  EXPECT_EQ(cells(), (std::vector<std::string>{"a", "b", "c", "new"}));
 }
 
 TEST_F(UpdateCommand, TextWithSecondStatementRunsNothingOfIt) {

@@ -113,7 +113,7 @@ TEST(InvokeSelect, LimitZeroReturnsEveryLiveRowWhateverTheOffset) {
   }
   EXPECT_EQ(ok(sheet.select(page("Tall", {"col_1"}, 5, 0))).dump(),
             R"({"total":5,"data":[["1"],["2"],["3"],["5"],["6"]],"ids":[1,2,3,5,6],)"
-            R"("ordinals":[1.0,2.0,3.0,4.0,5.0]})");
+            R"("ordinals":[1.0,2.0,3.0,4.0,5.0],"matched":5,"storedOrdinals":[1.0,2.0,3.0,5.0,6.0]})");
 }
 
 // Counts beyond SQLite's signed 64-bit LIMIT/OFFSET mean "all of them", for
@@ -152,7 +152,42 @@ TEST(InvokeSelect, FilteredPageKeepsWholeSheetNumbersAndTotal) {
   sheet.sql("UPDATE Tfilter SET deleted_at = 1 WHERE id IN (1, 2, 100)");
   const OrderedJson result = ok(sheet.select({"Tfilter", {"col_1"}, 0, 10, {}, {{"col_2", "=", "'hit'"}}}));
   EXPECT_EQ(result.dump(), R"({"total":297,"data":[["6"],["19"],["252"]],"ids":[6,19,252],)"
-                           R"("ordinals":[4.0,17.0,249.0]})");
+                           R"("ordinals":[4.0,17.0,249.0],"matched":3,"storedOrdinals":[6.0,19.0,252.0]})");
+}
+
+// A search keeps the rows where a requested column contains the text: ASCII
+// letters in either case, every other character (LIKE's own % and _, the
+// escape character, a quote) as it is; columns not requested are not
+// searched; it narrows the filters' rows, and `matched` counts what passes.
+TEST(InvokeSelect, SearchFindsTheTextInAnyRequestedColumn) {
+  QuerySheet sheet;
+  sheet.create("Tsearch", 3);
+  sheet.sql(R"(INSERT INTO Tsearch (ordinal, col_1, col_2, col_3, col_3_real) VALUES
+      (1, 'Apple pie', 'x', 'hidden apple', 1), (2, 'banana', '50% off', 'z', 2),
+      (3, 'a_b', 'c:\tmp', 'z', 3), (4, 'it''s', NULL, 'z', 4), (5, 'ÄPFEL', 'äpfel', 'z', 5),
+      (6, 'grape', 'APPLE juice', 'z', 6), (7, '50 apples', 'x', 'z', 7))");
+  sheet.sql("UPDATE Tsearch SET deleted_at = 1 WHERE ordinal = 7");
+  struct Case {
+    const char* search;
+    std::vector<Filter> filters;
+    std::vector<std::int64_t> ids;
+  };
+  const Case cases[] = {
+      {"apple", {}, {1, 6}},        // either case, either column; the deleted row and col_3 do not count
+      {"%", {}, {2}},               {"_", {}, {3}},
+      {"\\", {}, {3}},              {"it's", {}, {4}},
+      {"äpfel", {}, {5}},           // only ASCII letters ignore case
+      {"apple", {{"col_3_real", ">", "'3'"}}, {6}},
+      {"", {}, {1, 2, 3, 4, 5, 6}},  // an empty search is no search
+  };
+  for (const Case& c : cases) {
+    SelectArgs args{"Tsearch", {"col_1", "col_2"}, 0, 100, {}, c.filters};
+    args.search = c.search;
+    const OrderedJson result = ok(sheet.select(args));
+    EXPECT_EQ(result["ids"].get<std::vector<std::int64_t>>(), c.ids) << c.search;
+    EXPECT_EQ(result["matched"], c.ids.size()) << c.search;
+    EXPECT_EQ(result["total"], 6) << c.search;
+  }
 }
 
 TEST(InvokeSelect, DescendingSortNumbersFollowTheRows) {

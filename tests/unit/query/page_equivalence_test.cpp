@@ -24,6 +24,7 @@ constexpr CellValue kCells[] = {
     {"ab", "NULL", "NULL"},    {"10", "10", "NULL"},   {"9", "9", "NULL"},        {"100", "100", "NULL"},
     {"2.5", "2.5", "NULL"},    {"-1", "-1", "NULL"},   {"it's", "NULL", "NULL"},
     {"2020-01-02", "NULL", "1577923200"},              {"2019-12-31", "NULL", "1577750400"},
+    {"50%", "NULL", "NULL"},   {"a_b", "NULL", "NULL"}, {"c:\\tmp", "NULL", "NULL"}, {"aXb", "NULL", "NULL"},
 };
 constexpr const char* kValues[] = {"''", "'a'", "'%a%'", "'%'", "'10'", "'9'", "'2.5'", "'it''s'", "'x'", "'B'"};
 constexpr const char* kOperators[] = {"=", "<>", "LIKE", "<", ">"};
@@ -72,6 +73,10 @@ class RandomSheet {
     for (int i = 0; i < order_terms; ++i) {
       args.order.emplace_back(key(), kDirections[pick(0, std::size(kDirections) - 1)]);
     }
+    // Texts to search for: ASCII case, LIKE's own wildcards and escape taken
+    // literally, a quote, digits.
+    constexpr const char* kSearches[] = {"a", "A", "b", "%", "_", "\\", "it's", "10", "2020-", "x"};
+    if (pick(0, 3) == 0) args.search = kSearches[pick(0, std::size(kSearches) - 1)];
     const int filters = std::array{0, 0, 0, 1, 1, 2}[pick(0, 5)];
     for (int i = 0; i < filters; ++i) {
       const std::string column = "col_" + std::to_string(pick(1, 3)) + (pick(0, 1) ? "_real" : "");
@@ -105,6 +110,7 @@ std::string describe(const SelectArgs& args) {
   out["limit"] = args.limit;
   for (const auto& [key, direction] : args.order) out["order"].push_back({key, direction});
   for (const Filter& f : args.filters) out["filters"].push_back({f.column, f.op, f.value});
+  if (args.search) out["search"] = *args.search;
   return out.dump();
 }
 

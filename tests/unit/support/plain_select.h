@@ -1,7 +1,9 @@
 // The page request answered the plain way, for differential tests and the
 // page-query benchmark: the live-row count, the page SELECT with the filter
-// values and directions pasted in as sent, and ROW_NUMBER over the whole
-// sheet. Slow on big sheets, but obviously what a page means.
+// values and directions pasted in as sent, ROW_NUMBER over the whole sheet,
+// the count of the rows that pass the filters and the search, and each page
+// row's stored ordinal. Slow on big
+// sheets, but obviously what a page means.
 #pragma once
 
 #include <string>
@@ -30,20 +32,39 @@ inline Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& ar
     OrderedJson result = OrderedJson::object();
     result["total"] = sqlite3_column_int64(count->get(), 0);
 
-    std::vector<std::string> columns, terms, keys;
+    std::vector<std::string> columns, terms, keys, found;
     for (const std::string& column : args.columns) columns.push_back(quote_identifier(column));
     for (const Filter& f : args.filters) terms.push_back(quote_identifier(f.column) + " " + f.op + " " + f.value);
+    // A search, said another way than the engine says it: the text, lower-cased,
+    // found anywhere in the lower-cased cell.
+    if (args.search && !args.search->empty()) {
+      for (const std::string& column : columns) {
+        found.push_back("instr(lower(" + column + "), lower(" + quote_literal(*args.search) + ")) > 0");
+      }
+      if (!found.empty()) terms.push_back("(" + join(found, " OR ") + ")");
+    }
+    const std::string where =
+        terms.empty() ? " WHERE deleted_at IS NULL" : " WHERE " + join(terms, " AND ") + " AND deleted_at IS NULL";
+    Result<Statement> matched = prepare(db, "SELECT COUNT(*) FROM " + table + where);
+    if (!matched) return matched.failure();
+    if (sqlite3_step(matched->get()) != SQLITE_ROW) return database_error(db, sqlite3_errcode(db));
     for (const auto& [key, direction] : args.order) keys.push_back(quote_identifier(key) + " " + direction);
     std::string sql = "SELECT id, ordinal, " + join(columns, ", ") + " FROM " + table;
-    sql += terms.empty() ? " WHERE deleted_at IS NULL" : " WHERE " + join(terms, " AND ") + " AND deleted_at IS NULL";
+    sql += where;
     sql += keys.empty() ? " ORDER BY ordinal" : " ORDER BY " + join(keys, ", ");
     if (args.limit != 0) sql += " LIMIT " + std::to_string(args.limit) + " OFFSET " + std::to_string(args.offset);
     Result<Statement> page = prepare(db, sql);
     if (!page) return page.failure();
     OrderedJson data = OrderedJson::array(), ids = OrderedJson::array(), ordinals = OrderedJson::array();
+    OrderedJson stored = OrderedJson::array();
     int rc;
     while ((rc = sqlite3_step(page->get())) == SQLITE_ROW) {
       ids.push_back(sqlite3_column_int64(page->get(), 0));
+      if (sqlite3_column_type(page->get(), 1) == SQLITE_NULL) {
+        stored.push_back(nullptr);
+      } else {
+        stored.push_back(sqlite3_column_double(page->get(), 1));
+      }
       OrderedJson row = OrderedJson::array();
       for (std::size_t i = 0; i < args.columns.size(); ++i) {
         const int index = static_cast<int>(i + 2);
@@ -69,6 +90,8 @@ inline Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& ar
     result["data"] = std::move(data);
     result["ids"] = std::move(ids);
     result["ordinals"] = std::move(ordinals);
+    result["matched"] = sqlite3_column_int64(matched->get(), 0);
+    result["storedOrdinals"] = std::move(stored);
     return result;
   });
 }

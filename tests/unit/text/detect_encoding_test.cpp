@@ -2,7 +2,9 @@
 // UTF-8 sample test and the EUC-JP / Shift_JIS replacement-count contest.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "text/encoding.h"
 
@@ -69,6 +71,46 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"invalid_byte_in_sample_of_long_line", std::string(2047, 'a') + "\xFF" + std::string(10, 'b'),
                       Encoding::shift_jis, 0}),
     [](const testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
+
+// Line by line: lines of pure ASCII leave the choice open, the first line with
+// a byte above 7F decides by the rules above, and only the file's first bytes
+// can be a byte order mark.
+TEST(SettleEncoding, WaitsWhileLinesArePureAscii) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::optional<Encoding> encoding;  // none: still open after every line
+    std::size_t deciding_line;
+    std::size_t bom_length;
+  };
+  const std::string utf8_japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // "日本"
+  const Case cases[] = {
+      {"shift_jis_under_ascii_header", {"id,name,price", "1," + aiu_shift_jis + ",100"}, Encoding::shift_jis, 1, 0},
+      {"euc_jp_under_ascii_header", {"id,name", "", "2," + tokyo_to_euc_jp}, Encoding::euc_jp, 2, 0},
+      {"utf8_under_ascii_header", {"id,name", "1," + utf8_japanese}, Encoding::utf8, 1, 0},
+      {"empty_first_line", {"", aiu_shift_jis}, Encoding::shift_jis, 1, 0},
+      {"pure_ascii_throughout", {"a,b", "", "1,2"}, std::nullopt, 0, 0},
+      {"first_deciding_line_wins", {"a", aiu_shift_jis, utf8_japanese}, Encoding::shift_jis, 1, 0},
+      {"utf8_bom_decides_at_once", {"\xEF\xBB\xBF" "id", aiu_shift_jis}, Encoding::utf8, 0, 3},
+      {"utf16le_bom_decides_at_once", {"\xFF\xFE" "a\0"s, "b\0"s}, Encoding::utf16le, 0, 2},
+      // On a later line these bytes are text, not a mark.
+      {"utf8_bom_bytes_on_later_line", {"id", "\xEF\xBB\xBF" "x"}, Encoding::utf8, 1, 0},
+      {"utf16_bom_bytes_on_later_line", {"id", "\xFF\xFE" "x"}, Encoding::shift_jis, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::optional<DetectedEncoding> settled;
+    std::size_t line = 0;
+    for (; line < c.lines.size() && !settled; ++line) settled = settle_encoding(c.lines[line], line == 0);
+    if (!c.encoding) {
+      EXPECT_FALSE(settled) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(settled) << c.name;
+    EXPECT_EQ(settled->encoding, *c.encoding) << c.name;
+    EXPECT_EQ(line - 1, c.deciding_line) << c.name;
+    EXPECT_EQ(settled->bom_length, c.bom_length) << c.name;
+  }
+}
 
 }  // namespace
 }  // namespace sheetlark
