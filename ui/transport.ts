@@ -110,6 +110,23 @@ export interface ExportArgs {
   search?: string;
 }
 
+export interface QueryConsoleArgs {
+  /** one SQL statement, sent unchanged */
+  query: string;
+  /** true: the first row of the answer holds the result's column names (also when it has no rows) */
+  columns?: boolean;
+  /** given: at most this many rows come back, with the total, as `QueryConsoleRows` */
+  limit?: number;
+}
+
+/** The answer of `invoke_query_console` when a `limit` was given. */
+export interface QueryConsoleRows {
+  /** the names row first when asked for, then the first rows of the result */
+  rows: string[][];
+  /** the rows the statement yielded, sent or not */
+  total: number;
+}
+
 type NoArgs = Record<string, never>;
 
 export interface Commands {
@@ -124,7 +141,10 @@ export interface Commands {
   invoke_to_file_base: { args: { file: string }; result: null };
   invoke_to_memory_base: { args: NoArgs; result: null };
   invoke_table_name_change: { args: { old: string; new: string }; result: null };
-  invoke_query_console: { args: { query: string }; result: string[][] };
+  /** every row as a plain list without `limit`; `QueryConsoleRows` with it */
+  invoke_query_console: { args: QueryConsoleArgs; result: string[][] | QueryConsoleRows };
+  /** stops the console's running statement (it fails with "interrupted"); true when one was running */
+  invoke_interrupt_query: { args: NoArgs; result: boolean };
 }
 
 export type CommandName = keyof Commands;

@@ -6,7 +6,16 @@
 namespace sheetlark {
 
 namespace {
+
 thread_local const ConnectionLock* innermost_holding = nullptr;
+
+// SQLite's own interrupt is dropped when it comes while no statement is
+// stepping (between the preparation and the first step, say); a stop request
+// read every this many virtual-machine steps is not.
+constexpr int kStopCheckSteps = 1000;
+
+int stop_if_requested(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
+
 }  // namespace
 
 ConnectionLock::ConnectionLock(SharedConnection& shared)
@@ -46,19 +55,23 @@ void ConnectionLock::replace(SqliteDb replacement) {
   autocommit_at_entry_ = true;
 }
 
-InterruptibleWork::InterruptibleWork(const ConnectionLock& lock) : shared_(lock.shared()) {
+InterruptibleWork::InterruptibleWork(const ConnectionLock& lock) : shared_(lock.shared()), db_(lock.db()) {
   std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
   shared_.interruptible_ = true;
+  shared_.stop_requested_ = false;
+  if (db_ != nullptr) sqlite3_progress_handler(db_, kStopCheckSteps, stop_if_requested, &shared_.stop_requested_);
 }
 
 InterruptibleWork::~InterruptibleWork() {
   std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
   shared_.interruptible_ = false;
+  if (db_ != nullptr) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
 }
 
 bool interrupt_user_sql(SharedConnection& shared) {
   std::lock_guard interrupt_lock(shared.interrupt_mutex_);
   if (!shared.interruptible_ || !shared.db_) return false;
+  shared.stop_requested_ = true;
   // Safe from any thread while the connection is open; it is, since
   // replacing it needs this mutex too.
   sqlite3_interrupt(shared.db_.get());

@@ -27,10 +27,13 @@
 //     with an `InterruptibleWork`; `interrupt_user_sql` interrupts it, and
 //     only it, under a second, short-lived mutex that also guards the
 //     connection's replacement, so it never reaches a closed connection.
+//     The request stays until the work ends, so a stop that arrives between
+//     two statements, or before the first step, is not lost.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +69,8 @@ class SharedConnection {
   bool poisoned_ = false;  // guarded by mutex_
   std::mutex interrupt_mutex_;
   bool interruptible_ = false;  // guarded by interrupt_mutex_
+  // Read by SQLite's progress handler while the interruptible work steps.
+  std::atomic<bool> stop_requested_{false};
 };
 
 // One holding of the lock, for the lifetime of the object.
@@ -112,10 +117,12 @@ class InterruptibleWork {
 
  private:
   SharedConnection& shared_;
+  sqlite3* db_;
 };
 
 // Interrupts the user's SQL if it is running now (SQLite then fails it with
-// "interrupted"); answers at once, whoever holds the lock. False when none runs.
+// "interrupted", at the latest after a few thousand steps of its program);
+// answers at once, whoever holds the lock. False when none runs.
 bool interrupt_user_sql(SharedConnection& shared);
 
 // Takes the lock and runs `body(db)`, which answers a Result or a Status.

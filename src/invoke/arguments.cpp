@@ -160,6 +160,13 @@ Result<std::optional<bool>> ArgumentReader::optional_bool(const char* key) const
   return std::optional<bool>{value->get<bool>()};
 }
 
+Result<std::optional<std::uint64_t>> ArgumentReader::optional_u64(const char* key) const {
+  const OrderedJson* value = find(key);
+  if (value == nullptr || value->is_null()) return std::optional<std::uint64_t>{};
+  if (!value->is_number_unsigned()) return fail(key, invalid_type(*value, "u64 or null"));
+  return std::optional<std::uint64_t>{value->get<std::uint64_t>()};
+}
+
 Result<OrderMap> ArgumentReader::order_map(const char* key) const {
   const OrderedJson* value = find(key);
   if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
@@ -279,6 +286,8 @@ Result<RenameArgs> decode_rename(const ArgumentReader& in) {
 Result<ConsoleArgs> decode_console(const ArgumentReader& in) {
   ConsoleArgs out;
   SHEETLARK_READ(out.query, in.string("query"));
+  SHEETLARK_READ(out.columns, in.optional_bool("columns"));
+  SHEETLARK_READ(out.limit, in.optional_u64("limit"));
   return out;
 }
 

@@ -1,4 +1,4 @@
-// The arguments of the twelve commands, decoded from the JSON object a call
+// The arguments of the commands, decoded from the JSON object a call
 // carries. Decoding reads the keys in the order listed in each record; the
 // first missing or mistyped key ends the call with a text naming the key and
 // the command, before any work is done.
@@ -57,7 +57,11 @@ struct ExportArgs {
 };
 struct ToFileArgs { std::string file; };
 struct RenameArgs { std::string old_name; std::string new_name; };
-struct ConsoleArgs { std::string query; };
+struct ConsoleArgs {
+  std::string query;
+  std::optional<bool> columns = std::nullopt;  // true: the first row of the answer holds the column names
+  std::optional<std::uint64_t> limit = std::nullopt;  // given: at most this many rows, answered with the total
+};
 
 // Parses the body of a call: empty means no arguments; anything but an
 // object fails.
@@ -74,6 +78,7 @@ class ArgumentReader {
   Result<std::uint32_t> u32(const char* key) const;
   Result<std::optional<std::string>> optional_string(const char* key) const;
   Result<std::optional<bool>> optional_bool(const char* key) const;
+  Result<std::optional<std::uint64_t>> optional_u64(const char* key) const;
   Result<OrderMap> order_map(const char* key) const;
   Result<std::vector<Filter>> filter_list(const char* key) const;
   // The same, with `null` or an absent key read as empty.

@@ -26,8 +26,9 @@ Body without_args(Result<OrderedJson> (*handler)(const CommandContext&)) {
   return [handler](const CommandContext& context, const ArgumentReader&) { return handler(context); };
 }
 
-// How a command runs: at once (it starts a worker or hands over start-up
-// data, never waiting for the connection lock) or under the lock.
+// How a command runs: at once (it starts a worker, hands over start-up data
+// or stops the console's statement, never waiting for the connection lock)
+// or under the lock.
 enum class Runs { at_once, under_lock };
 
 struct Command {
@@ -50,6 +51,7 @@ const std::vector<Command>& command_table() {
       {"invoke_to_memory_base", Runs::under_lock, without_args(invoke_to_memory_base)},
       {"invoke_table_name_change", Runs::under_lock, with_args(decode_rename, invoke_table_name_change)},
       {"invoke_query_console", Runs::under_lock, with_args(decode_console, invoke_query_console)},
+      {"invoke_interrupt_query", Runs::at_once, without_args(invoke_interrupt_query)},
   };
   return table;
 }

@@ -1,4 +1,4 @@
-// The command interface: the twelve commands by name. A call carries the
+// The command interface: the commands by name. A call carries the
 // command name and the JSON text of its arguments; it ends with a JSON result
 // or an error text. This is what the desktop shell's bridge calls.
 #pragma once
@@ -35,8 +35,9 @@ struct CommandOutcome {
 const std::vector<std::string>& command_names();
 
 // True for a command that answers at once without the connection lock (it
-// starts a worker, or hands over start-up data); false for one that waits
-// for the database. Unknown names count as answering at once.
+// starts a worker, hands over start-up data or stops the console's
+// statement); false for one that waits for the database. Unknown names count
+// as answering at once.
 bool answers_at_once(std::string_view name);
 
 // Runs one call to completion on the calling thread (the worker commands

@@ -19,5 +19,6 @@ Result<OrderedJson> invoke_to_file_base(const CommandContext& context, const ToF
 Result<OrderedJson> invoke_to_memory_base(const CommandContext& context);
 Result<OrderedJson> invoke_table_name_change(const CommandContext& context, const RenameArgs& args);
 Result<OrderedJson> invoke_query_console(const CommandContext& context, const ConsoleArgs& args);
+Result<OrderedJson> invoke_interrupt_query(const CommandContext& context);
 
 }  // namespace sheetlark

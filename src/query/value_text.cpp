@@ -85,4 +85,20 @@ std::string column_text(sqlite3_stmt* stmt, int column) {
   }
 }
 
+std::size_t column_text_size_bound(sqlite3_stmt* stmt, int column) {
+  // A double in plain notation: up to 309 digits before the point (1.8e308)
+  // or 323 zeros and 17 digits after it (4.9e-324), and a sign.
+  constexpr std::size_t kRealTextMax = 350;
+  const auto bytes = [&] { return static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)); };
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return 20;
+    case SQLITE_FLOAT: return kRealTextMax;
+    // Each malformed byte may become a three-byte U+FFFD.
+    case SQLITE_TEXT: return 3 * bytes();
+    // "255, " per byte, and the brackets.
+    case SQLITE_BLOB: return 5 * bytes() + 2;
+    default: return 0;
+  }
+}
+
 }  // namespace sheetlark

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,9 @@ std::string blob_text(std::string_view bytes);
 
 // The text of column `column` of the current row of `stmt`.
 std::string column_text(sqlite3_stmt* stmt, int column);
+
+// An upper bound of the size of column_text(stmt, column), found without
+// building the text, so a huge value can be refused before it costs memory.
+std::size_t column_text_size_bound(sqlite3_stmt* stmt, int column);
 
 }  // namespace sheetlark

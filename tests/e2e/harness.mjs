@@ -269,8 +269,16 @@ wait $!
 // an async script).
 const scriptText = (script) => (typeof script === 'function' ? `return (${script}).apply(null, arguments);` : script);
 
-// The key codes WebDriver reads from typed text.
-export const Keys = { DELETE: '\uE017', END: '\uE010', HOME: '\uE011' };
+// The key codes WebDriver reads from typed text. A modifier typed into an element acts on the keys after it
+// until NULL, and WebKitWebDriver loses the rest of that call after a NULL: type further text in a call of its own.
+export const Keys = {
+  NULL: '\uE000',
+  DELETE: '\uE017',
+  END: '\uE010',
+  HOME: '\uE011',
+  ENTER: '\uE007',
+  CONTROL: '\uE009',
+};
 
 // The property that names an element in WebDriver's answers.
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
@@ -310,7 +318,7 @@ export class PageElement {
 }
 
 /**
- * What the main window shows, read in the page in one go (it runs there: it uses nothing from this module).
+ * What a window shows, read in the page in one go (it runs there: it uses nothing from this module).
  * The grid draws on a canvas; its cells are read from the hidden accessibility table the grid keeps beside it
  * (ids glide-cell-<col>-<row>; data columns count from 1, the row headers are not in that table).
  */
@@ -329,6 +337,38 @@ export function readScreen() {
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;
+  const consoleElement = document.querySelector('.query-console');
+  const resultElement = document.querySelector('.result-view');
+  const queryConsole = consoleElement && {
+    /** runs on their way (the overlay is up while there are) */
+    running: consoleElement.dataset.running === 'true',
+    results: Number(consoleElement.dataset.results),
+    /** "editor", or the position of the result tab on screen */
+    active: consoleElement.dataset.active,
+    runsSent: Number(consoleElement.dataset.runsSent),
+    /** "failed", "stopped" or "" */
+    failure: consoleElement.dataset.failure,
+    failureText: text('[data-testid=run-failure]'),
+    tabs: texts('#sql-editor-tabs [role=tab]'),
+    elapsed: text('[data-testid=elapsed-badge]'),
+    resultsBadge: text('[data-testid=results-badge]'),
+    runEnabled: document.querySelector('[data-testid=run-button]')?.disabled === false,
+    /** the editor's lines (null while the editor tab is not shown or the editor still loads) */
+    editor: document.querySelector('.cm-content')
+      ? [...document.querySelectorAll('.cm-content .cm-line')].map((l) => l.textContent).join('\n')
+      : null,
+    hint: document.querySelector('.console-editor-hint') !== null,
+    stopButton: document.querySelector('[data-testid=stop-button]') !== null,
+    /** the result on screen: counts, cut notice, the grid's headers (null until it is drawn) and its sort */
+    result: resultElement && {
+      rows: Number(resultElement.dataset.rows),
+      total: Number(resultElement.dataset.total),
+      columns: Number(resultElement.dataset.columns),
+      cutNotice: text('[data-testid=cut-notice]'),
+      headers: grid ? texts('table[role=grid] th[role=columnheader]') : null,
+      sort: resultElement.querySelector('.sheet-grid')?.dataset.sort ?? null,
+    },
+  };
   return {
     /** the page has drawn itself */
     started,
@@ -354,7 +394,15 @@ export function readScreen() {
     total: text('[data-testid=total-text]'),
     rows: grid ? Number(grid.getAttribute('aria-rowcount')) - 1 : null,
     firstCell: cell(1, 0),
+    /** the cell texts of the grid's first rows (at most 10), as its accessibility table holds them */
+    firstRows: grid
+      ? Array.from({ length: Math.min(10, Number(grid.getAttribute('aria-rowcount')) - 1) }, (_, r) =>
+          Array.from({ length: Number(grid.getAttribute('aria-colcount')) }, (_, c) => cell(c + 1, r)),
+        )
+      : null,
     welcome: document.querySelector('.welcome-screen') !== null,
+    /** the query console's state, or null in a window without it */
+    console: queryConsole,
   };
 }
 
@@ -460,6 +508,32 @@ export class ProgramSession {
 
   title() {
     return this.request('GET', '/title');
+  }
+
+  /** Presses `keys` together on whatever has the focus, in order, and lets go in reverse: a chord such as
+   *  `pressChord(Keys.CONTROL, Keys.ENTER)`. */
+  async pressChord(...keys) {
+    const presses = keys.map((key) => ({ type: 'keyDown', value: key }));
+    const releases = [...keys].reverse().map((key) => ({ type: 'keyUp', value: key }));
+    await this.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...presses, ...releases] }] });
+  }
+
+  /** Clicks with the mouse at `x`, `y` (CSS pixels of the page's viewport). */
+  async clickAt(x, y) {
+    await this.request('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) },
+            { type: 'pointerDown', button: 0 },
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
+    });
   }
 
   /** Moves and sizes the current window: `{ x, y, width, height }`. */

@@ -8,6 +8,8 @@ import type { CommandName, Commands } from '../../ui/transport';
 import type { ColumnState } from '../../ui/sheet/columnState';
 import { selectArgs } from '../../ui/sheet/pageQuery';
 import { COLUMN_LIMITS, RECORD_LIMITS } from '../../ui/workspace/newSheet';
+import { consoleArgs, readAnswer } from '../../ui/console/consoleQuery';
+import type { QueryConsoleRows } from '../../ui/transport';
 
 interface Reply {
   status: 'ok' | 'failed' | 'unknown';
@@ -66,6 +68,8 @@ describe('the core accepts what the UI sends', () => {
       call('invoke_select', { ...selectArgs('Tcontract', columns, 0, 100), search: '50% off_' }),
       call('invoke_update', { table: 'Tcontract', list: ["UPDATE \"Tcontract\" SET col_1 = 'x' WHERE id = 1"] }),
       call('invoke_query_console', { query: 'SELECT col_1 FROM "Tcontract"' }),
+      call('invoke_query_console', consoleArgs('SELECT col_1 FROM "Tcontract"')),
+      call('invoke_interrupt_query', {}),
       call('invoke_create_sheet', { column: COLUMN_LIMITS.max, record: RECORD_LIMITS.max }),
       call('invoke_open', { file: '/nonexistent/folder/file.csv' }),
       call('invoke_export', {
@@ -95,6 +99,20 @@ describe('the core accepts what the UI sends', () => {
     replies.forEach((reply, i) => {
       expect.soft(reply.badArguments, `${calls[i].command}: ${JSON.stringify(reply.json)}`).toBe(false);
       expect.soft(reply.status, `${calls[i].command}: ${JSON.stringify(reply.json)}`).toBe('ok');
+    });
+  });
+
+  it('the console reads the column names and the rows of what the core answers', async () => {
+    const [reply] = await run([call('invoke_query_console', consoleArgs('SELECT col_1 AS "名前", col_2 FROM "Tcontract" ORDER BY id'))]);
+    expect(reply.status).toBe('ok');
+    expect(readAnswer(reply.json as QueryConsoleRows)).toEqual({
+      columns: ['名前', 'col_2'],
+      rows: [
+        ['a', '1'],
+        ['b', '2'],
+        ['c', '3'],
+      ],
+      total: 3,
     });
   });
 

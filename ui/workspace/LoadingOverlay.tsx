@@ -1,9 +1,11 @@
 // The one waiting indicator: covers the whole window above everything, dialogs and toasts included, and
 // takes every click while shown. Always light, whatever the system colour scheme.
 
+import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 
-export default function LoadingOverlay() {
+/** `children`: controls for the wait itself (the console's stop button), shown below the bar. */
+export default function LoadingOverlay({ children }: { children?: ReactNode }) {
   // Rendered at body level so that no transformed or clipped ancestor can trap its fixed position.
   return createPortal(
     <div className="loading-overlay" data-bs-theme="light" role="status" aria-busy="true">
@@ -16,6 +18,7 @@ export default function LoadingOverlay() {
       <div className="loading-overlay-track">
         <div className="loading-overlay-bar" />
       </div>
+      {children && <div className="loading-overlay-actions">{children}</div>}
     </div>,
     document.body,
   );

@@ -88,6 +88,7 @@ const std::vector<std::pair<std::string, Decode>>& decoders() {
       {"invoke_to_memory_base", [](const ArgumentReader&) { return std::string(); }},
       {"invoke_table_name_change", decoder(decode_rename)},
       {"invoke_query_console", decoder(decode_console)},
+      {"invoke_interrupt_query", [](const ArgumentReader&) { return std::string(); }},
   };
   return table;
 }

@@ -120,5 +120,25 @@ TEST(ConnectionLock, AnUnusableLockRefusesEveryCommandWithItsText) {
             "\"poisoned lock: another task failed inside\"");
 }
 
+// A stop that comes while the user's SQL is marked but before its statement
+// steps (SQLite forgets its own interrupt when no statement is running) still
+// stops that statement; the next holding starts afresh.
+TEST(ConnectionLock, AStopBeforeTheFirstStepStillStopsTheStatement) {
+  DbManager db = testing::make_memory_db();
+  // About a second of work if the stop were lost: the test then fails instead of hanging.
+  const char* counting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT count(*) FROM n";
+  {
+    ConnectionLock lock(*db.connection);
+    InterruptibleWork interruptible(lock);
+    ASSERT_TRUE(interrupt_user_sql(*db.connection));
+    Result<Statement> stmt = prepare(lock.db(), counting);
+    ASSERT_TRUE(stmt) << stmt.error();
+    EXPECT_EQ(sqlite3_step(stmt->get()), SQLITE_INTERRUPT);
+    EXPECT_STREQ(sqlite3_errmsg(lock.db()), "interrupted");
+  }
+  EXPECT_FALSE(interrupt_user_sql(*db.connection));
+  EXPECT_EQ(read_rows(db, counting), (std::vector<std::vector<std::string>>{{"3000000"}}));
+}
+
 }  // namespace
 }  // namespace sheetlark

@@ -41,6 +41,10 @@ TEST(CommandArguments, RejectsMistypedValuesNamingKeyAndCommand) {
       {"invoke_export", R"({"filename":"f","table":"t","columns":[],"limit":0,"offset":0,"encoding":5})", "encoding"},
       {"invoke_table_name_change", R"({"old":"a"})", "new"},
       {"invoke_open", R"({"file":null})", "file"},
+      {"invoke_query_console", R"({"query":"SELECT 1","columns":"yes"})", "columns"},
+      {"invoke_query_console", R"({"query":"SELECT 1","limit":-1})", "limit"},
+      {"invoke_query_console", R"({"query":"SELECT 1","limit":"10"})", "limit"},
+      {"invoke_query_console", R"({"query":"SELECT 1","limit":1.5})", "limit"},
   };
   for (const Case& c : cases) {
     const CommandOutcome outcome = call(c.command, c.body);
@@ -124,7 +128,7 @@ TEST(CommandArguments, NoMemberNameIsSpecial) {
 }
 
 TEST(CommandInterface, AnswersByNameAndRejectsUnknownNamesAndBadBodies) {
-  EXPECT_EQ(command_names().size(), 12u);
+  EXPECT_EQ(command_names().size(), 13u);
   EXPECT_EQ(call("invoke_nope", "{}").status, CommandStatus::unknown_command);
   EXPECT_EQ(call("Invoke_init", "{}").status, CommandStatus::unknown_command);
   EXPECT_EQ(call("invoke_to_memory_base", "").status, CommandStatus::ok);

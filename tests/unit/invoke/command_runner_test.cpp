@@ -48,6 +48,28 @@ TEST(CommandRunner, CommandsThatAnswerAtOnceDoNotWaitBehindTheDatabase) {
   EXPECT_EQ(queued.get().json, "\"no such table: Tnone\"");
 }
 
+// The stop command answers on the at-once queue while the console's
+// statement holds the connection, and the statement fails as interrupted.
+TEST(CommandRunner, TheStopCommandAnswersAtOnceAndStopsTheConsole) {
+  testing::CommandFixture fixture;
+  CommandRunner runner(fixture.context);
+  EXPECT_EQ(submit(runner, "invoke_interrupt_query", "").get().json, "false");
+  auto endless = submit(runner, "invoke_query_console", kEndlessQuery);
+  // Until the statement has started there is nothing to stop; each answer comes at once all the same.
+  std::string stopped = "false";
+  for (int i = 0; i < 1000 && stopped == "false"; ++i) {
+    auto answer = submit(runner, "invoke_interrupt_query", "{}");
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+    stopped = answer.get().json;
+    if (stopped == "false") std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(stopped, "true");
+  ASSERT_EQ(endless.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(endless.get().json, "\"interrupted\"");
+  // The connection is free again: the next console statement runs to its end.
+  EXPECT_EQ(submit(runner, "invoke_query_console", R"({"query":"SELECT 7"})").get().json, R"([["7"]])");
+}
+
 // An interrupt reaches only the user's SQL: with none running it does
 // nothing, so an import's batch or a page query is never stopped by it.
 TEST(CommandRunner, InterruptWithoutUserSqlDoesNothing) {
@@ -61,10 +83,23 @@ TEST(CommandRunner, StopFinishesTheRunningCallAndDropsTheQueued) {
   testing::CommandFixture fixture;
   auto runner = std::make_unique<CommandRunner>(fixture.context);
   auto endless = submit(*runner, "invoke_query_console", kEndlessQuery);
+  // The endless statement holds the connection once its queue has taken it.
+  for (int i = 0; i < 2000 && ConnectionLock(*fixture.manager.connection, std::try_to_lock).held(); ++i) {
+    std::this_thread::sleep_for(5ms);
+  }
+  // The queued call's reply goes when its task does: run, or dropped by the stop.
+  struct GoneSignal {
+    std::promise<void> gone;
+    ~GoneSignal() { gone.set_value(); }
+  };
+  auto signal = std::make_shared<GoneSignal>();
+  auto queued_gone = signal->gone.get_future();
   bool dropped_replied = false;
-  runner->submit("invoke_info", R"({"table":"T"})", [&](CommandOutcome) { dropped_replied = true; });
+  runner->submit("invoke_info", R"({"table":"T"})", [&, signal = std::move(signal)](CommandOutcome) { dropped_replied = true; });
   std::thread stopper([&] { runner->stop(); });
-  for (int i = 0; i < 1000 && !interrupt_user_sql(*fixture.manager.connection); ++i) std::this_thread::sleep_for(5ms);
+  // Only once the stop has dropped the queued call is the running one stopped, so it cannot run in between.
+  ASSERT_EQ(queued_gone.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(interrupt_user_sql(*fixture.manager.connection));
   stopper.join();
   EXPECT_EQ(endless.get().json, "\"interrupted\"");
   EXPECT_FALSE(dropped_replied);

@@ -15,6 +15,11 @@ using testing::make_sheet;
 class QueryConsole : public ::testing::Test {
  protected:
   Result<OrderedJson> run(const std::string& query) { return invoke_query_console(context, ConsoleArgs{query}); }
+  OrderedJson answer(const std::string& body) {
+    const CommandOutcome outcome = run_command("invoke_query_console", body, context);
+    EXPECT_EQ(outcome.status, CommandStatus::ok) << body << ": " << outcome.json;
+    return OrderedJson::parse(outcome.json);
+  }
 
   DbManager manager = make_memory_db();
   Workers workers;
@@ -78,6 +83,57 @@ TEST_F(QueryConsole, Failures) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), message);
   }
+}
+
+// Five rows counted by a recursive query: "1" to "5".
+constexpr const char* kFiveRows =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT i AS \\\"n\\\" FROM n";
+
+// With `columns`, the first row holds the result's column names, also when
+// the statement yields no rows; without it the answer is the plain rows.
+TEST_F(QueryConsole, ColumnNamesLeadTheRowsWhenAsked) {
+  make_sheet(manager, "Tsheet001", 2, {{"a", "b"}});
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"query":"SELECT col_2, col_1 AS \"名前 x\", 1 FROM Tsheet001","columns":true})",
+       R"([["col_2","名前 x","1"],["b","a","1"]])"},
+      {R"({"query":"SELECT col_1 FROM Tsheet001 WHERE 0","columns":true})", R"([["col_1"]])"},
+      {R"({"query":"UPDATE Tsheet001 SET col_1 = 'z'","columns":true})", R"([[]])"},
+      {R"({"query":" -- nothing","columns":true})", R"([[]])"},
+      {R"({"query":"SELECT col_1 FROM Tsheet001","columns":false})", R"([["z"]])"},
+      {R"({"query":"SELECT col_1 FROM Tsheet001","columns":null})", R"([["z"]])"},
+  };
+  for (const auto& [body, expected] : cases) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(answer(body), OrderedJson::parse(expected));
+  }
+}
+
+// With a `limit`, the answer holds the first rows within it and how many the
+// statement yielded; a changing statement still runs to its end.
+TEST_F(QueryConsole, LimitKeepsTheFirstRowsAndCountsThemAll) {
+  make_sheet(manager, "Tsheet001", 1, {{"a"}, {"b"}});
+  const std::string five = std::string(R"({"query":")") + kFiveRows + "\"";
+  const std::pair<std::string, std::string> cases[] = {
+      {five + R"(,"limit":2})", R"({"rows":[["1"],["2"]],"total":5})"},
+      {five + R"(,"limit":2,"columns":true})", R"({"rows":[["n"],["1"],["2"]],"total":5})"},
+      {five + R"(,"limit":5})", R"({"rows":[["1"],["2"],["3"],["4"],["5"]],"total":5})"},
+      {five + R"(,"limit":0,"columns":true})", R"({"rows":[["n"]],"total":5})"},
+      {R"({"query":"UPDATE Tsheet001 SET col_1 = 'z'","limit":1,"columns":true})", R"({"rows":[[]],"total":0})"},
+  };
+  for (const auto& [body, expected] : cases) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(answer(body), OrderedJson::parse(expected));
+  }
+  EXPECT_EQ(testing::read_rows(manager, "SELECT col_1 FROM Tsheet001"), (std::vector<std::vector<std::string>>{{"z"}, {"z"}}));
+}
+
+// A value too big for a bounded answer (a zero blob of 400 MB would be 2 GB of
+// text) is counted, never converted, and no row after it is kept either.
+TEST_F(QueryConsole, AValueBeyondTheSizeBudgetEndsTheRowsKept) {
+  const OrderedJson bounded = answer(
+      R"({"query":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) )"
+      R"(SELECT CASE i WHEN 2 THEN zeroblob(400000000) ELSE i END FROM n","limit":10})");
+  EXPECT_EQ(bounded, OrderedJson::parse(R"({"rows":[["1"]],"total":3})"));
 }
 
 TEST_F(QueryConsole, TextOfFillerOnlyAnswersNoRows) {

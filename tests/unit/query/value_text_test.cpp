@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "../support/sheet_fixture.h"
 #include "query/value_text.h"
 
 namespace sheetlark {
@@ -70,6 +71,27 @@ TEST(BlobText, BytesAsUnsignedNumbers) {
   EXPECT_EQ(blob_text(std::string("\x00\xFF", 2)), "[0, 255]");
   EXPECT_EQ(blob_text(""), "[]");
   EXPECT_EQ(blob_text("\x7F"), "[127]");
+}
+
+// The bound decides whether a value is converted at all, so it must never be
+// below the text it stands for.
+TEST(ColumnTextSizeBound, IsNeverBelowTheText) {
+  DbManager db = testing::make_memory_db();
+  const char* expressions[] = {
+      "NULL", "0", "-9223372036854775808", "5e-324", "-1.7976931348623157e308", "-0.0", "9e999",
+      "'plain'", "CAST(x'FF80C0' AS TEXT)", "CAST(x'E381' AS TEXT)", "x''", "x'FFFF00'", "zeroblob(3)",
+  };
+  for (const char* expression : expressions) {
+    SCOPED_TRACE(expression);
+    testing::check(with_connection(*db.connection, kPoisonedLockText, [&](sqlite3* connection) -> Status {
+      Result<Statement> stmt = prepare(connection, std::string("SELECT ") + expression);
+      if (!stmt) return stmt.failure();
+      EXPECT_EQ(sqlite3_step(stmt->get()), SQLITE_ROW);
+      const std::size_t bound = column_text_size_bound(stmt->get(), 0);
+      EXPECT_GE(bound, column_text(stmt->get(), 0).size());
+      return {};
+    }));
+  }
 }
 
 }  // namespace

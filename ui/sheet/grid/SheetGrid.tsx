@@ -26,6 +26,7 @@ import {
 } from '@glideapps/glide-data-grid';
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import GridContextMenu from './GridContextMenu';
+import { nextSort } from './gridSort';
 import { GridStore } from './gridStore';
 import { rangeInside, rangesToSelection, rangeValues, selectionToRanges } from './gridSelection';
 import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
@@ -41,6 +42,11 @@ export interface SheetGridProps extends GridHooks {
   headers: string[];
   rowHeader: (row: number) => string;
   className?: string;
+  /**
+   * a click on a column header sorts the rows the grid holds by that column (ascending, then the other way);
+   * an undo brings the order before back. For grids whose rows are all there is (the console's results).
+   */
+  sortOnHeaderClick?: boolean;
 }
 
 // Row headers in the size of the cell text (the library's default marker font is tiny).
@@ -222,10 +228,30 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     hooks.current.contextMenu?.onSelect(key, ranges);
   };
 
-  const drawHeader = useCallback<DrawHeaderCallback>((args, drawContent) => {
-    drawContent();
-    hooks.current.onHeaderDrawn?.(args.columnIndex, args.ctx, args.rect);
-  }, []);
+  const onHeaderClicked = useCallback(
+    (col: number) => {
+      if (!hooks.current.sortOnHeaderClick) return;
+      store.sortBy(col, nextSort(store.sort(), store.dataColumn(col)).direction);
+      redraw();
+    },
+    [store, redraw],
+  );
+
+  const drawHeader = useCallback<DrawHeaderCallback>(
+    (args, drawContent) => {
+      drawContent();
+      const sort = store.sort();
+      if (sort && store.screenColumn(sort.dataCol) === args.columnIndex) {
+        const { ctx, rect, theme } = args;
+        ctx.fillStyle = theme.textHeader;
+        ctx.textAlign = 'right';
+        ctx.fillText(sort.direction === 'asc' ? '▲' : '▼', rect.x + rect.width - 8, rect.y + rect.height / 2);
+        ctx.textAlign = 'left';
+      }
+      hooks.current.onHeaderDrawn?.(args.columnIndex, args.ctx, args.rect);
+    },
+    [store],
+  );
 
   const scroller = () => container.current?.querySelector<HTMLElement>('.dvn-scroller') ?? null;
 
@@ -300,7 +326,12 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   );
 
   return (
-    <div ref={container} className={'sheet-grid ' + (className ?? '')}>
+    <div
+      ref={container}
+      className={'sheet-grid ' + (className ?? '')}
+      // Which screen column the rows are sorted by and how, for whoever drives the grid from outside.
+      data-sort={sortText(store)}
+    >
       <DataEditorCore
         ref={editor}
         width="100%"
@@ -355,6 +386,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         onColumnResizeEnd={(_column, width, col) => hooks.current.onColumnResized?.(col, width)}
         onCellContextMenu={onCellContextMenu}
         onHeaderMenuClick={(col, bounds) => hooks.current.onHeaderMenuClick?.(col, bounds)}
+        onHeaderClicked={onHeaderClicked}
         drawHeader={drawHeader}
       />
       {menu && props.contextMenu && (
@@ -369,5 +401,11 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     </div>
   );
 });
+
+/** "2:desc": screen column 2, descending; empty when the grid has not sorted its rows. */
+function sortText(store: GridStore): string {
+  const sort = store.sort();
+  return sort ? `${store.screenColumn(sort.dataCol)}:${sort.direction}` : '';
+}
 
 export default SheetGrid;

@@ -71,4 +71,37 @@ describe('GridStore', () => {
     expect(store.cell(0, 3)).toBe('d1');
     expect(store.cell(9, 0)).toBe('');
   });
+
+  it('sorts the rows it was given by a screen column as one undo step; edits before the sort undo into their rows', () => {
+    const rows = [
+      ['x', '10'],
+      ['y', '9'],
+      ['z', ''],
+    ];
+    const store = new GridStore(rows, 2);
+    store.write([{ row: 0, col: 0, value: 'X' }]);
+    store.moveColumn(1, 0);
+    store.sortBy(0, 'asc');
+    expect(all(store)).toEqual([
+      ['9', 'y'],
+      ['10', 'X'],
+      ['', 'z'],
+    ]);
+    expect(store.sort()).toEqual({ dataCol: 1, direction: 'asc' });
+    expect(store.screenColumn(1)).toBe(0);
+    // The held rows are sorted in place: what the program gave the grid is what it keeps.
+    expect(rows.map((r) => r[0])).toEqual(['y', 'X', 'z']);
+    store.undo();
+    expect(store.sort()).toBeNull();
+    store.undo();
+    expect(rows).toEqual([
+      ['x', '10'],
+      ['y', '9'],
+      ['z', ''],
+    ]);
+    store.redo();
+    store.redo();
+    expect(all(store).map((r) => r[1])).toEqual(['y', 'X', 'z']);
+    expect(store.sort()).toEqual({ dataCol: 1, direction: 'asc' });
+  });
 });

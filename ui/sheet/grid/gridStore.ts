@@ -6,18 +6,22 @@
 // so a column move redraws without touching the rows.
 
 import type { CellChange } from './gridTypes';
+import { sortRows, type SortKey } from './gridSort';
 
 /** One primitive change; an undo step is a list of them, reverted back to front. */
 type Action =
   | { kind: 'cell'; row: number; dataCol: number; oldValue: string; newValue: string }
   | { kind: 'insert'; at: number; rows: string[][] }
-  | { kind: 'remove'; at: number; rows: string[][] };
+  | { kind: 'remove'; at: number; rows: string[][] }
+  // The rows put in a new order (a sort): the same row arrays before and after, and the sort key of each.
+  | { kind: 'reorder'; before: string[][]; after: string[][]; sortBefore: SortKey | null; sortAfter: SortKey | null };
 
 export class GridStore {
   private rows: string[][];
   private order: number[];
   private undoSteps: Action[][] = [];
   private redoSteps: Action[][] = [];
+  private sortKey: SortKey | null = null;
 
   constructor(rows: string[][], columnCount: number) {
     this.rows = rows;
@@ -47,6 +51,29 @@ export class GridStore {
 
   row(row: number): string[] {
     return this.order.map((_, col) => this.cell(row, col));
+  }
+
+  /** The order the rows were last sorted in, or null; a column move does not change it. */
+  sort(): SortKey | null {
+    return this.sortKey;
+  }
+
+  /** The data column that screen column `col` shows. */
+  dataColumn(col: number): number {
+    return this.order[col] ?? -1;
+  }
+
+  /** The screen column now showing data column `dataCol`, or -1. */
+  screenColumn(dataCol: number): number {
+    return this.order.indexOf(dataCol);
+  }
+
+  /** Sorts the rows by screen column `col` as one undo step (an undo brings the order before it back). */
+  sortBy(col: number, direction: SortKey['direction']): void {
+    if (col < 0 || col >= this.order.length) return;
+    const key = { dataCol: this.order[col], direction };
+    const before = [...this.rows];
+    this.record([this.apply({ kind: 'reorder', before, after: sortRows(before, key), sortBefore: this.sortKey, sortAfter: key })]);
   }
 
   /** Screen column `from` is put at screen position `to` (the others shift). */
@@ -123,8 +150,13 @@ export class GridStore {
       this.rows[action.row] = cells;
     } else if (action.kind === 'insert') {
       this.rows.splice(action.at, 0, ...action.rows.map((r) => [...r]));
-    } else {
+    } else if (action.kind === 'remove') {
       this.rows.splice(action.at, action.rows.length);
+    } else {
+      // Element by element: the rows array is the one the grid was given, and a result may hold more rows
+      // than a call can take as arguments.
+      action.after.forEach((row, i) => (this.rows[i] = row));
+      this.sortKey = action.sortAfter;
     }
     return action;
   }
@@ -132,5 +164,8 @@ export class GridStore {
 
 function inverse(action: Action): Action {
   if (action.kind === 'cell') return { ...action, oldValue: action.newValue, newValue: action.oldValue };
+  if (action.kind === 'reorder') {
+    return { kind: 'reorder', before: action.after, after: action.before, sortBefore: action.sortAfter, sortAfter: action.sortBefore };
+  }
   return { ...action, kind: action.kind === 'insert' ? 'remove' : 'insert' };
 }

@@ -1,0 +1,83 @@
+// The state of the query console and every change to it, computed from the latest state: the query text,
+// the results in the order their answers came, the active tab, the runs on their way, the elapsed time of
+// the last successful run, the message of the last failed one, and whether the user asked to stop.
+
+import type { QueryResult } from './consoleQuery';
+
+/** The editor tab, or the position of one result. */
+export type ConsoleTab = 'editor' | number;
+
+/** What the editor tab says about the last run that did not give a result. */
+export type RunFailure = { kind: 'failed'; message: string } | { kind: 'stopped' };
+
+export interface ConsoleState {
+  query: string;
+  results: QueryResult[];
+  active: ConsoleTab;
+  /** runs sent and not answered yet; while above 0 the waiting overlay covers the window */
+  runsInFlight: number;
+  /** milliseconds from sending the last successful run to its answer; 0 before the first (and after clearing) */
+  elapsed: number;
+  /** shown in the editor tab until the next run starts */
+  failure: RunFailure | null;
+  /** the user asked to stop the runs on their way */
+  stopping: boolean;
+  /** runs sent since the window opened */
+  runsSent: number;
+}
+
+export type ConsoleAction =
+  | { type: 'edit'; query: string }
+  | { type: 'runStarted' }
+  | { type: 'runSucceeded'; result: QueryResult; elapsed: number }
+  | { type: 'runFailed'; message: string }
+  | { type: 'stopRequested' }
+  | { type: 'clearResults' }
+  | { type: 'choose'; tab: ConsoleTab };
+
+/** SQLite's message for a statement that was stopped. */
+export const INTERRUPTED_MESSAGE = 'interrupted';
+
+export const initialConsoleState: ConsoleState = {
+  query: '',
+  results: [],
+  active: 'editor',
+  runsInFlight: 0,
+  elapsed: 0,
+  failure: null,
+  stopping: false,
+  runsSent: 0,
+};
+
+/** A run ends: when it was the last one on its way, a stop request has been carried out. */
+function runEnded(state: ConsoleState): Pick<ConsoleState, 'runsInFlight' | 'stopping'> {
+  const runsInFlight = Math.max(0, state.runsInFlight - 1);
+  return { runsInFlight, stopping: state.stopping && runsInFlight > 0 };
+}
+
+export function consoleReducer(state: ConsoleState, action: ConsoleAction): ConsoleState {
+  switch (action.type) {
+    case 'edit':
+      return { ...state, query: action.query };
+    case 'runStarted':
+      return { ...state, runsInFlight: state.runsInFlight + 1, runsSent: state.runsSent + 1, failure: null };
+    case 'runSucceeded': {
+      const results = [...state.results, action.result];
+      return { ...state, ...runEnded(state), results, active: results.length - 1, elapsed: action.elapsed };
+    }
+    case 'runFailed': {
+      // The message is shown in the editor tab, so that tab comes to the front; the result tabs and the elapsed
+      // time stay as they were. A run the user stopped says so instead of SQLite's "interrupted".
+      const stopped = state.stopping && action.message === INTERRUPTED_MESSAGE;
+      const failure: RunFailure = stopped ? { kind: 'stopped' } : { kind: 'failed', message: action.message };
+      return { ...state, ...runEnded(state), failure, active: 'editor' };
+    }
+    case 'stopRequested':
+      return state.runsInFlight > 0 ? { ...state, stopping: true } : state;
+    case 'clearResults':
+      return { ...state, results: [], active: 'editor', elapsed: 0 };
+    case 'choose':
+      if (action.tab !== 'editor' && !(action.tab >= 0 && action.tab < state.results.length)) return state;
+      return { ...state, active: action.tab };
+  }
+}
