@@ -96,11 +96,15 @@ void read_file(std::ifstream& in, const std::string& table, BatchQueue& queue) {
 // can hold fails the import at once, after the columns of the rows before it
 // are in place, rather than adding some two thousand columns one by one
 // only to fail on the last of them.
+// The error's text is the one the user reads; SQLite's own words stay in parentheses.
 Status widen_for(SheetWriter& writer, const ImportBatch& batch) {
-  if (Status status = writer.add_columns(batch, kMaxSheetColumns); !status) return status;
+  if (Status status = writer.add_columns(batch, kMaxSheetColumns); !status) {
+    return Error(status.kind(), "列を追加できませんでした (" + status.error() + ")", status.failure().code);
+  }
   if (batch.columns_needed <= kMaxSheetColumns) return {};
-  return Error(ErrorKind::too_large, "too many columns: a line has " + std::to_string(batch.columns_needed) +
-                                         " fields, and a sheet holds at most " + std::to_string(kMaxSheetColumns));
+  return Error(ErrorKind::too_large, "列を追加できませんでした: 1行に" + std::to_string(batch.columns_needed) +
+                                         "個のフィールドがあり、シートに入る列は" + std::to_string(kMaxSheetColumns) +
+                                         "列までです");
 }
 
 }  // namespace
@@ -110,7 +114,7 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   auto fail = [&](const std::string& message) { emit_sheet_error(*events, table, message); };
 
   if (Status created = create_sheet_table(manager, table); !created) {
-    return fail("シートを作成できませんでした: " + created.error());
+    return fail("シートを作成できませんでした (" + created.error() + ")");
   }
   const fs::path file = fs::u8path(path);
   std::error_code ec;
@@ -148,9 +152,9 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
     });
     first_batch = false;
     if (!widened) {
-      error = "列を追加できませんでした: " + widened.error();
+      error = widened.error();
     } else if (!written) {
-      error = "データベースへの書き込みに失敗しました: " + written.error();
+      error = "データベースへの書き込みに失敗しました (" + written.error() + ")";
     } else if (!batch.read_error.empty()) {
       error = batch.read_error;
     }

@@ -12,7 +12,7 @@ Status LineReader::read(std::istream& in, const LineHandler& handle) {
     if (buffer_.size() < carry + block_size_) buffer_.resize(carry + block_size_);
     in.read(buffer_.data() + carry, static_cast<std::streamsize>(block_size_));
     const std::size_t got = static_cast<std::size_t>(in.gcount());
-    if (in.bad()) return Error(ErrorKind::file, "read failed");
+    if (in.bad()) return Error(ErrorKind::file, "入出力エラー");
     const std::size_t end = carry + got;
     const bool at_end = got < block_size_;
     // The way of finding line breaks follows the file's first two bytes.
