@@ -117,7 +117,10 @@ describe('sheet tabs in the real program', () => {
             });
           if (closed) break;
         }
-        const answer = await waitFor(() => program.execute(() => window.__dialogAnswer), { what: "the dialog's answer" });
+        const answer = await waitFor(() => program.execute(() => window.__dialogAnswer), {
+          until: (a) => a !== null,
+          what: "the dialog's answer",
+        });
         assert.equal(answer.length, 3, JSON.stringify(answer));
         const chosen = answer.map((p) => p.split('/').pop());
         const s = await program.waitForScreen((s) => s.tabs.length === 4 && s.settled, 'the chosen files as sheets');
@@ -198,7 +201,10 @@ describe('sheet tabs in the real program', () => {
       const left = await program.waitForScreen((s) => s.scroll?.top === 2000, 'the grid scrolled down');
       // A drag on the border between the headers of A and B (grabbed 1 px inside A, whose header starts after
       // the 100 px row headers) makes A 210 px wide.
-      const canvas = await program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]');
+      const canvas = await waitFor(() => program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]'), {
+        until: (r) => r !== null && r.width > 0,
+        what: "the grid's canvas",
+      });
       const border = { x: canvas.x + 100 + 149, y: canvas.y + 15 };
       await program.pointer([{ move: [border.x, border.y] }, { down: true }, { move: [border.x + 30, border.y] }, { move: [border.x + 61, border.y] }, { up: true }]);
       await program.waitForScreen((s) => s.columnWidths?.[0] === 210, 'column A 210 px wide');

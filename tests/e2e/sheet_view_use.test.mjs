@@ -8,7 +8,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { dropFiles, fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { Harness, Keys } from './harness.mjs';
+import { Harness, Keys, waitFor } from './harness.mjs';
 
 let harness;
 let dir;
@@ -32,9 +32,12 @@ const COLUMN = 150;
 const HEADER = 30;
 const ROW = 25;
 
-/** Window coordinates of a point in the grid's canvas. */
+/** Window coordinates of a point in the grid's canvas (a new grid draws its canvas a moment after it appears). */
 async function gridPoint(program, x, y) {
-  const canvas = await program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]');
+  const canvas = await waitFor(() => program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]'), {
+    until: (r) => r !== null && r.width > 0,
+    what: "the grid's canvas",
+  });
   return [canvas.x + x, canvas.y + y];
 }
 
@@ -167,8 +170,8 @@ describe('everyday work in the sheet view', () => {
 
       // A cell in view, selected; the refresh reloads this page and keeps both.
       await scrollTo(1500);
-      const canvas = await program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]');
-      await program.pointer([{ move: [canvas.x + ROW_HEADER + COLUMN * 1.5, canvas.y + HEADER + ROW * 4.5] }, { down: true }, { up: true }]);
+      const [cx, cy] = await gridPoint(program, ROW_HEADER + COLUMN * 1.5, HEADER + ROW * 4.5);
+      await program.pointer([{ move: [cx, cy] }, { down: true }, { up: true }]);
       const selected = await program.waitForScreen((s) => /^\d+,1,\d+,1$/.test(s.selection ?? ''), 'a cell of column B selected');
       s = await program.clickAndWait(button('再度データを取得する'), (s) => s.view.pageKey > selected.view.pageKey && s.settled, {
         what: 'the same page again',
@@ -229,17 +232,13 @@ describe('everyday work in the sheet view', () => {
       await program.waitForScreen((s) => s.selection === '1,1,1,1', 'B2 selected');
       for (const key of [Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ARROW_DOWN]) await program.pressKeys(Keys.SHIFT, key);
       await program.waitForScreen((s) => s.selection === '1,1,3,3', 'B2:D4 selected');
-      // The grid draws on its next frame; a pixel of the last column's header shows when it has.
+      // The grid draws on a later frame: wait until it shows A and E plain, and B (the active cell's column,
+      // which the library highlights itself), C and D alike and highlighted; rows 2 to 4 likewise.
       const header = (col) => pixel(program, ROW_HEADER + COLUMN * col + 20, 3, { headers: true });
       const rowHeader = (row) => pixel(program, 4, HEADER + ROW * row + 3);
-      const active = await header(1);
-      const plain = await header(0);
-      assert.notEqual(active, plain, 'the active cell\'s column header is highlighted');
-      const columns = await Promise.all([0, 1, 2, 3, 4].map(header));
-      assert.deepEqual(columns, [plain, active, active, active, plain]);
-      const rows = await Promise.all([0, 1, 2, 3, 4].map(rowHeader));
-      assert.notEqual(rows[1], rows[0]);
-      assert.deepEqual(rows, [rows[0], rows[1], rows[1], rows[1], rows[0]]);
+      const highlighted = (p) => p[1] !== p[0] && p[2] === p[1] && p[3] === p[1] && p[4] === p[0];
+      await waitFor(() => Promise.all([0, 1, 2, 3, 4].map(header)), { until: highlighted, what: 'the headers of B, C and D highlighted' });
+      await waitFor(() => Promise.all([0, 1, 2, 3, 4].map(rowHeader)), { until: highlighted, what: 'the headers of rows 2 to 4 highlighted' });
     } finally {
       await program.end();
     }
