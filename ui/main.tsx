@@ -11,6 +11,7 @@ import './style/page.css';
 import './style/spinner.css';
 import './style/overlay.css';
 import './style/welcome.css';
+import './style/dialog.css';
 import App from './App';
 
 createRoot(document.getElementById('root')!).render(<App />);

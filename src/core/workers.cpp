@@ -12,7 +12,7 @@ void run_guarded(const std::function<void()>& body, const Workers::Escape& on_es
   } catch (const std::bad_alloc&) {
     on_escape("メモリが不足しています (std::bad_alloc)");
   } catch (const std::exception& e) {
-    on_escape(std::string("内部エラー: ") + e.what());
+    on_escape(std::string("内部エラー (") + e.what() + ")");
   } catch (...) {
     on_escape("内部エラー");
   }

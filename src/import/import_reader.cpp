@@ -17,16 +17,14 @@ void ImportBatch::clear() {
 
 std::string too_many_columns_text(std::uint64_t number) {
   const std::string limit = std::to_string(kMaxSheetColumns);
-  return "列が多すぎます: " + std::to_string(number) + " 行目のフィールドが " + limit +
-         " を超えています (too many columns: a sheet holds at most " + limit + ")";
+  return "列が多すぎます: " + std::to_string(number) + " 行目のフィールドが " + limit + " を超えています";
 }
 
 namespace {
 
 std::string record_too_long_text(std::uint64_t number, std::size_t max_bytes) {
   const std::string limit = std::to_string(max_bytes);
-  return "行が長すぎます: " + std::to_string(number) + " 行目の値が合わせて " + limit +
-         " バイトを超えています (record too long: a row holds at most " + limit + " bytes)";
+  return "行が長すぎます: " + std::to_string(number) + " 行目の値が合わせて " + limit + " バイトを超えています";
 }
 
 std::size_t break_length(LineBreak kind) {

@@ -100,7 +100,7 @@ void read_file(InputFile& file, std::size_t max_cell, BatchQueue& queue, const s
   if (!status) {
     read_error = status.kind() == ErrorKind::too_large
                      ? status.error()
-                     : "ファイルの読み込み中にエラーが発生しました: " + status.error();
+                     : "ファイルの読み込み中にエラーが発生しました (" + status.error() + ")";
   }
   reader.finish(read_error);
 }
@@ -123,7 +123,7 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
     max_cell = static_cast<std::size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1));
     return create_sheet_table(db, table);
   });
-  if (!created) return fail("シートを作成できませんでした: " + created.error());
+  if (!created) return fail("シートを作成できませんでした (" + created.error() + ")");
   const fs::path file = fs::u8path(path);
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
@@ -142,7 +142,7 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   std::stop_callback forward_stop(stop, [&] { reading_stop.request_stop(); });
   std::thread reading([&, reading_token = reading_stop.get_token()] {
     run_guarded([&] { read_file(*in, max_cell, queue, reading_token); },
-                [&](const std::string& what) { queue.fail("ファイルの読み込み中にエラーが発生しました: " + what); });
+                [&](const std::string& what) { queue.fail("ファイルの読み込み中にエラーが発生しました (" + what + ")"); });
   });
   SheetWriter writer(manager.connection, table, stop);
   bool first_batch = true;
@@ -163,9 +163,9 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
     });
     first_batch = false;
     if (!widened) {
-      error = "列を追加できませんでした: " + widened.error();
+      error = "列を追加できませんでした (" + widened.error() + ")";
     } else if (!written) {
-      error = "データベースへの書き込みに失敗しました: " + written.error();
+      error = "データベースへの書き込みに失敗しました (" + written.error() + ")";
     } else if (!batch->read_error.empty()) {
       error = batch->read_error;
     }

@@ -39,7 +39,7 @@ Result<std::size_t> InputFile::read(char* into, std::size_t size, const std::sto
   if (stop.stop_requested()) return import_cancelled();
   std::ifstream& in = native_->in;
   in.read(into, static_cast<std::streamsize>(size));
-  if (in.bad()) return Error(ErrorKind::file, "read failed");
+  if (in.bad()) return Error(ErrorKind::file, "入出力エラー");
   return static_cast<std::size_t>(in.gcount());
 }
 

@@ -9,8 +9,7 @@ namespace sheetlark {
 
 std::string line_too_long_text(std::uint64_t number, std::size_t max_bytes) {
   const std::string limit = std::to_string(max_bytes);
-  return "行が長すぎます: " + std::to_string(number) + " 行目が " + limit +
-         " バイトを超えています (line too long: a cell holds at most " + limit + " bytes)";
+  return "行が長すぎます: " + std::to_string(number) + " 行目が " + limit + " バイトを超えています";
 }
 
 void LineReader::FreeBuffer::operator()(char* buffer) const { std::free(buffer); }
@@ -19,7 +18,7 @@ Status LineReader::read(std::istream& in, const LineHandler& handle) {
   return read(
       [&in](char* into, std::size_t size) -> Result<std::size_t> {
         in.read(into, static_cast<std::streamsize>(size));
-        if (in.bad()) return Error(ErrorKind::file, "read failed");
+        if (in.bad()) return Error(ErrorKind::file, "入出力エラー");
         return static_cast<std::size_t>(in.gcount());
       },
       handle);

@@ -47,7 +47,7 @@ void run_new_sheet(DbManager manager, std::shared_ptr<EventSink> events, std::st
   Status status = create_sheet_table(manager, table);
   if (status) status = add_sheet_columns(manager, table, columns);
   if (status) status = insert_empty_rows(manager, table, columns, rows);
-  if (!status) return emit_sheet_error(*events, table, "シートを作成できませんでした: " + status.error());
+  if (!status) return emit_sheet_error(*events, table, "シートを作成できませんでした (" + status.error() + ")");
   emit_open(*events, table);
 }
 

@@ -163,7 +163,7 @@ describe('the query console in the real program', () => {
     assert.equal(s.console.runsSent, 2);
 
     // A result tab is in front: Ctrl+Enter reaches the window and runs the kept text.
-    await program.pressChord(Keys.CONTROL, Keys.ENTER);
+    await program.pressKeys(Keys.CONTROL, Keys.ENTER);
     s = await waitForConsole(showsResult(3), 'result #3 from Ctrl+Enter on the window');
     assert.equal(s.console.runsSent, 3);
     assert.deepEqual(s.console.tabs, ['SQLエディタ編集中', '結果 #11行', '結果 #21行', '結果 #31行']);
@@ -193,10 +193,10 @@ describe('the query console in the real program', () => {
       return { x: r.x, y: r.y };
     });
     const header = { x: canvas.x + 100 + 150 + 75, y: canvas.y + 18 };
-    await program.clickAt(header.x, header.y);
+    await program.pointer([{ move: [header.x, header.y] }, { down: true }, { up: true }]);
     s = await waitForConsole((c) => c.result?.sort === '1:asc', 'the rows sorted by city');
     await waitForConsole((c, screen) => screen.firstRows[0][0] === 'Bob', 'Osaka first');
-    await program.clickAt(header.x, header.y);
+    await program.pointer([{ move: [header.x, header.y] }, { down: true }, { up: true }]);
     s = await waitForConsole((c, screen) => c.result?.sort === '1:desc' && screen.firstRows[2][0] === 'Bob', 'Osaka last');
   });
 
@@ -266,7 +266,7 @@ describe('the query console in the real program', () => {
     assert.equal(s.console.hint, true);
     const sent = s.console.runsSent;
     await (await program.find(EDITOR)).type(Keys.CONTROL, Keys.ENTER, Keys.NULL);
-    await program.pressChord(Keys.CONTROL, Keys.ENTER);
+    await program.pressKeys(Keys.CONTROL, Keys.ENTER);
     // The next real run is the sign that the blank ones have passed: it is the only one sent.
     await typeQuery('SELECT 5');
     await (await program.find(EDITOR)).type(Keys.CONTROL, Keys.ENTER, Keys.NULL);

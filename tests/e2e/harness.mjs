@@ -31,6 +31,11 @@
 //   answer of a later command, a later load that came and went), not for a fixed time.
 // - Every program a test starts must be installed by scripts/install_deps.sh; `requireTools` and `runTool`
 //   fail with the missing program's name, and a test never turns into a skip because a tool is missing.
+// - Keys and the mouse as a user works them: `program.pressKeys(Keys.CONTROL, Keys.TAB)` presses the keys
+//   together and lets them go; `program.pointer(steps)` moves, presses and releases the mouse at window
+//   coordinates (`program.rectOf(target)` says where an element is).
+// - `harness.open(files, { env })` starts the program with extra environment variables (for example
+//   GTK_THEME=Adwaita:dark for a dark system colour scheme).
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { constants } from 'node:fs';
@@ -77,18 +82,29 @@ export async function requireTools(...tools) {
 
 /**
  * Runs `tool` with `args` and resolves with its standard output; rejects with MissingToolError when it is not
- * installed, and with its error output when it exits with another status than 0.
+ * installed, and with its error output when it exits with another status than 0. With `timeoutMs`, a run
+ * that takes longer is ended and rejects saying so.
  */
-export function runTool(tool, args, { env = process.env } = {}) {
+export function runTool(tool, args, { env = process.env, timeoutMs } = {}) {
   return new Promise((resolve, reject) => {
     const child = spawn(tool, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     let err = '';
+    let timedOut = false;
+    const timer = timeoutMs === undefined ? undefined : setTimeout(() => {
+      timedOut = true;
+      child.kill('SIGKILL');
+    }, timeoutMs);
     child.stdout.on('data', (chunk) => (out += chunk));
     child.stderr.on('data', (chunk) => (err += chunk));
-    child.on('error', (error) => reject(error.code === 'ENOENT' ? new MissingToolError(tool) : error));
+    child.on('error', (error) => {
+      clearTimeout(timer);
+      reject(error.code === 'ENOENT' ? new MissingToolError(tool) : error);
+    });
     child.on('close', (code, signal) => {
-      if (code === 0) resolve(out);
+      clearTimeout(timer);
+      if (timedOut) reject(new Error(`${tool} ${args.join(' ')} did not finish within ${timeoutMs} ms`));
+      else if (code === 0) resolve(out);
       else reject(new Error(`${tool} ${args.join(' ')} exited with ${code ?? signal}${err ? ': ' + err.trim() : ''}`));
     });
   });
@@ -251,7 +267,10 @@ async function call(url, method, route, body) {
 
 const shellQuote = (text) => `'${text.replaceAll("'", `'\\''`)}'`;
 
-const wrapperScript = (stateDir) => `#!/bin/sh
+const wrapperScript = (stateDir, env) => `#!/bin/sh
+${Object.entries(env)
+  .map(([name, value]) => `export ${name}=${shellQuote(value)}`)
+  .join('\n')}
 # Runs the program in a subshell that outlives this script, so its exit
 # status is written even when WebDriver kills this script at session end.
 (
@@ -269,15 +288,27 @@ wait $!
 // an async script).
 const scriptText = (script) => (typeof script === 'function' ? `return (${script}).apply(null, arguments);` : script);
 
-// The key codes WebDriver reads from typed text. A modifier typed into an element acts on the keys after it
-// until NULL, and WebKitWebDriver loses the rest of that call after a NULL: type further text in a call of its own.
+// The key codes WebDriver reads from typed text and key actions. A modifier typed into an element acts on the
+// keys after it until NULL, and WebKitWebDriver loses the rest of that call after a NULL: type further text in
+// a call of its own.
 export const Keys = {
   NULL: '\uE000',
-  DELETE: '\uE017',
+  BACKSPACE: '\uE003',
+  TAB: '\uE004',
+  ENTER: '\uE007',
+  SHIFT: '\uE008',
+  CONTROL: '\uE009',
+  ALT: '\uE00A',
+  ESCAPE: '\uE00C',
+  PAGE_UP: '\uE00E',
+  PAGE_DOWN: '\uE00F',
   END: '\uE010',
   HOME: '\uE011',
-  ENTER: '\uE007',
-  CONTROL: '\uE009',
+  ARROW_LEFT: '\uE012',
+  ARROW_UP: '\uE013',
+  ARROW_RIGHT: '\uE014',
+  ARROW_DOWN: '\uE015',
+  DELETE: '\uE017',
 };
 
 // The property that names an element in WebDriver's answers.
@@ -333,6 +364,8 @@ export function readScreen() {
     pageLoading: viewElement.dataset.pageLoading !== 'false',
     pageOffset: Number(viewElement.dataset.pageOffset),
     pageRows: Number(viewElement.dataset.pageRows),
+    /** grows with every page that arrives (a reload too) */
+    pageKey: Number(viewElement.dataset.pageKey),
     total: Number(viewElement.dataset.total),
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
@@ -369,6 +402,8 @@ export function readScreen() {
       sort: resultElement.querySelector('.sheet-grid')?.dataset.sort ?? null,
     },
   };
+  const gridElement = document.querySelector('.sheet-grid');
+  const scroller = gridElement?.querySelector('.dvn-scroller');
   return {
     /** the page has drawn itself */
     started,
@@ -403,6 +438,22 @@ export function readScreen() {
     welcome: document.querySelector('.welcome-screen') !== null,
     /** the query console's state, or null in a window without it */
     console: queryConsole,
+    /** texts of the tooltips shown (one fading out is not shown) */
+    tooltips: texts('.tooltip.show'),
+    /** the page-size button's text */
+    pageSize: text('.sheet-page-size')?.trim() ?? null,
+    /** the grid's scroll position, or null without a grid */
+    scroll: scroller ? { top: scroller.scrollTop, left: scroller.scrollLeft } : null,
+    /** the grid's selected ranges, "row1,col1,row2,col2" joined by ";" */
+    selection: gridElement?.dataset.selection ?? null,
+    /** the grid's column widths in screen order */
+    columnWidths: gridElement ? gridElement.dataset.columnWidths.split(',').map(Number) : null,
+    /** what the sheet view shows in place of the grid when the sheet has no rows */
+    emptyState: text('.sheet-empty-state'),
+    /** the strip above the grid that says why a load failed */
+    loadFailure: text('.sheet-load-failure'),
+    /** accessible name of the element with the keyboard focus */
+    focused: document.activeElement?.getAttribute('aria-label') ?? null,
   };
 }
 
@@ -510,30 +561,41 @@ export class ProgramSession {
     return this.request('GET', '/title');
   }
 
-  /** Presses `keys` together on whatever has the focus, in order, and lets go in reverse: a chord such as
-   *  `pressChord(Keys.CONTROL, Keys.ENTER)`. */
-  async pressChord(...keys) {
-    const presses = keys.map((key) => ({ type: 'keyDown', value: key }));
-    const releases = [...keys].reverse().map((key) => ({ type: 'keyUp', value: key }));
-    await this.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...presses, ...releases] }] });
+  /** Runs WebDriver input actions (`sources` as the actions command takes them), then releases everything. */
+  async actions(sources) {
+    await this.request('POST', '/actions', { actions: sources });
+    await this.request('DELETE', '/actions');
   }
 
-  /** Clicks with the mouse at `x`, `y` (CSS pixels of the page's viewport). */
-  async clickAt(x, y) {
-    await this.request('POST', '/actions', {
-      actions: [
-        {
-          type: 'pointer',
-          id: 'mouse',
-          parameters: { pointerType: 'mouse' },
-          actions: [
-            { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) },
-            { type: 'pointerDown', button: 0 },
-            { type: 'pointerUp', button: 0 },
-          ],
-        },
-      ],
+  /** Presses `keys` (characters or `Keys`) together, in order, and lets them go in reverse order. */
+  pressKeys(...keys) {
+    const actions = [
+      ...keys.map((value) => ({ type: 'keyDown', value })),
+      ...[...keys].reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+    return this.actions([{ type: 'key', id: 'keyboard', actions }]);
+  }
+
+  /**
+   * Works the mouse: each step is `{ move: [x, y] }` (window coordinates), `{ down: true }`, `{ up: true }`
+   * or `{ pause: ms }` (within a gesture, such as the interval of a double-click).
+   */
+  pointer(steps) {
+    const actions = steps.map((step) => {
+      if (step.move) return { type: 'pointerMove', origin: 'viewport', x: Math.round(step.move[0]), y: Math.round(step.move[1]), duration: 0 };
+      if (step.down) return { type: 'pointerDown', button: 0 };
+      if (step.up) return { type: 'pointerUp', button: 0 };
+      return { type: 'pause', duration: step.pause };
     });
+    return this.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);
+  }
+
+  /** Where the first element that the CSS selector matches lies in the window: { x, y, width, height }. */
+  rectOf(selector) {
+    return this.execute((s) => {
+      const r = document.querySelector(s)?.getBoundingClientRect();
+      return r ? { x: r.x, y: r.y, width: r.width, height: r.height } : null;
+    }, [selector]);
   }
 
   /** Moves and sizes the current window: `{ x, y, width, height }`. */
@@ -603,9 +665,12 @@ export class Harness {
     return harness;
   }
 
-  /** Starts the program with `files` on its command line in a window of `width` x `height`; waits for its page. */
-  async open(files = [], { width = 1280, height = 800 } = {}) {
-    const program = await this.launch(files);
+  /**
+   * Starts the program with `files` on its command line in a window of `width` x `height`, with `env` added
+   * to its environment; waits for its page.
+   */
+  async open(files = [], { width = 1280, height = 800, env = {} } = {}) {
+    const program = await this.launch(files, env);
     await program.setWindowRect({ x: 0, y: 0, width, height });
     await program.waitForPage();
     return program;
@@ -615,8 +680,8 @@ export class Harness {
    * Like `open`, then waits until every file has its tab, none of them is still loading, and the screen is
    * settled; resolves with the program and that screen.
    */
-  async openAndSettle(files, { width, height, timeoutMs = 60000 } = {}) {
-    const program = await this.open(files, { width, height });
+  async openAndSettle(files, { width, height, env, timeoutMs = 60000 } = {}) {
+    const program = await this.open(files, { width, height, env });
     const screen = await program.waitForScreen(
       (s) => s.tabs.length === files.length && s.tabs.every((t) => t.status !== 'loading') && s.settled,
       `${files.length} sheets loaded and a settled screen`,
@@ -625,11 +690,11 @@ export class Harness {
     return { program, screen };
   }
 
-  /** Starts the program with `files` as its command-line arguments. */
-  async launch(files = []) {
+  /** Starts the program with `files` as its command-line arguments and `env` added to its environment. */
+  async launch(files = [], env = {}) {
     const stateDir = await mkdtemp(path.join(tmpdir(), 'sheetlark-e2e-'));
     const wrapper = path.join(stateDir, 'sheetlark-wrapper.sh');
-    await writeFile(wrapper, wrapperScript(stateDir));
+    await writeFile(wrapper, wrapperScript(stateDir, env));
     await chmod(wrapper, 0o755);
     const value = await call(this.url, 'POST', '/session', {
       capabilities: {
@@ -651,9 +716,12 @@ export class Harness {
   }
 }
 
-/** Runs xdotool on the harness's display; resolves with its output, rejects when it fails or finds nothing. */
+/**
+ * Runs xdotool on the harness's display; resolves with its output, rejects when it fails, finds nothing or
+ * hangs (`windowfocus --sync` on a window that went away waits for ever).
+ */
 export function xdotool(display, ...args) {
-  return runTool('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+  return runTool('xdotool', args, { env: { ...process.env, DISPLAY: display }, timeoutMs: 15000 });
 }
 
 /** The titles of the visible windows on the harness's display. */

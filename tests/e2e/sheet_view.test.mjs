@@ -146,8 +146,8 @@ describe('sheet view in the real program', () => {
       });
       const dialog = await program.find('.modal-dialog');
       const columns = await dialog.find('#new-sheet-columns');
-      // A cleared field reads as 1 at once, so type behind the old value and then delete its first digit:
-      // 5 -> 53 -> 3, and 100 -> 10020 -> 0020, read as 20.
+      // Type behind the old value and then delete its first digit: 5 -> 53 -> 3, and 100 -> 10020 -> 0020,
+      // read as 20.
       await columns.type(Keys.END, '3', Keys.HOME, Keys.DELETE);
       const records = await dialog.find('#new-sheet-records');
       await records.type(Keys.END, '20', Keys.HOME, Keys.DELETE);

@@ -1,9 +1,10 @@
 // A small icon-only toolbar button with its tooltip. The tooltip text is also the button's accessible name,
-// so screen readers (and tests) find the button by what the tooltip says.
+// so screen readers (and tests) find the button by what the tooltip says; a shortcut shows below the text
+// and is announced as the button's key shortcut.
 
-import { Button, OverlayTrigger, Tooltip, type OverlayTriggerProps } from 'react-bootstrap';
-
-type Placement = OverlayTriggerProps['placement'];
+import { Button } from 'react-bootstrap';
+import Hint from '../workspace/Hint';
+import type { OverlayProps } from 'react-bootstrap';
 
 interface IconButtonProps {
   /** bootstrap-icons class, e.g. "bi-chevron-left" */
@@ -12,18 +13,35 @@ interface IconButtonProps {
   onClick(): void;
   disabled?: boolean;
   variant?: string;
-  placement?: Placement;
+  placement?: OverlayProps['placement'];
+  /** the shortcut as shown ("Alt+→") and as announced ("Alt+ArrowRight") */
+  keys?: { shown: string; aria: string };
 }
 
-export default function IconButton({ icon, tooltip, onClick, disabled, variant = 'outline-secondary', placement = 'bottom' }: IconButtonProps) {
+export default function IconButton({
+  icon,
+  tooltip,
+  onClick,
+  disabled,
+  variant = 'outline-secondary',
+  placement = 'bottom',
+  keys,
+}: IconButtonProps) {
   return (
-    <OverlayTrigger placement={placement} overlay={<Tooltip>{tooltip}</Tooltip>}>
+    <Hint text={tooltip} keys={keys?.shown} placement={placement}>
       {/* A disabled button gets no pointer events; the wrapper still shows the tooltip. */}
       <span className="d-inline-block">
-        <Button size="sm" variant={variant} aria-label={tooltip} disabled={disabled} onClick={onClick}>
+        <Button
+          size="sm"
+          variant={variant}
+          aria-label={tooltip}
+          aria-keyshortcuts={keys?.aria}
+          disabled={disabled}
+          onClick={onClick}
+        >
           <i className={'bi ' + icon} aria-hidden="true" />
         </Button>
       </span>
-    </OverlayTrigger>
+    </Hint>
   );
 }

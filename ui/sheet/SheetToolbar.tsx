@@ -1,8 +1,12 @@
 // The sheet view's toolbar: paging, page size, reload and commit on the left; the sheet's tools, the range
-// and total texts and the export on the right.
+// and total texts and the export on the right. The page-size button and the range and total texts keep one
+// width whatever they read, so no button moves sideways while the user pages.
 
-import { Dropdown, OverlayTrigger, Tooltip } from 'react-bootstrap';
+import { useState } from 'react';
+import { Dropdown } from 'react-bootstrap';
+import Hint from '../workspace/Hint';
 import IconButton from './IconButton';
+import { PAGE_KEYS } from './pageKeys';
 import { canGoNext, canGoPrevious, PAGE_SIZES, pageSizeLabel, rangeText, totalText } from './paging';
 
 export interface SheetToolbarProps {
@@ -26,23 +30,35 @@ export interface SheetToolbarProps {
 
 export default function SheetToolbar(props: SheetToolbarProps) {
   const { offset, pageSize, total, rowCount, hasPendingChanges } = props;
+  const [sizeMenuOpen, setSizeMenuOpen] = useState(false);
   return (
     <div className="sheet-toolbar">
       <div className="sheet-toolbar-left">
-        <IconButton icon="bi-chevron-double-left" tooltip="最初のデータまで移動する" onClick={props.onFirst} />
+        <IconButton
+          icon="bi-chevron-double-left"
+          tooltip="最初のデータまで移動する"
+          keys={PAGE_KEYS.first}
+          onClick={props.onFirst}
+        />
         <IconButton
           icon="bi-chevron-left"
           tooltip="前のページを表示する"
+          keys={PAGE_KEYS.previous}
           onClick={props.onPrevious}
           disabled={!canGoPrevious(offset, pageSize)}
         />
-        <Dropdown className="d-inline-block">
-          {/* Its tooltip lies over the menu's first item; tooltips let clicks through (workspace.css). */}
-          <OverlayTrigger placement="bottom" overlay={<Tooltip>表示件数を変更する</Tooltip>}>
-            <Dropdown.Toggle size="sm" variant="secondary" aria-label={'表示件数を変更する: ' + pageSizeLabel(pageSize)}>
+        <Dropdown className="d-inline-block" show={sizeMenuOpen} onToggle={(open) => setSizeMenuOpen(open)}>
+          {/* Its tooltip would lie over the menu's first item: it stays away while the menu is open. */}
+          <Hint text="表示件数を変更する" suppressed={sizeMenuOpen}>
+            <Dropdown.Toggle
+              size="sm"
+              variant="secondary"
+              className="sheet-page-size"
+              aria-label={'表示件数を変更する: ' + pageSizeLabel(pageSize)}
+            >
               {pageSizeLabel(pageSize)}
             </Dropdown.Toggle>
-          </OverlayTrigger>
+          </Hint>
           <Dropdown.Menu>
             {PAGE_SIZES.map((size) => (
               <Dropdown.Item key={size} active={size === pageSize} onClick={() => props.onPageSize(size)}>
@@ -54,10 +70,16 @@ export default function SheetToolbar(props: SheetToolbarProps) {
         <IconButton
           icon="bi-chevron-right"
           tooltip="次のページを表示する"
+          keys={PAGE_KEYS.next}
           onClick={props.onNext}
           disabled={!canGoNext(offset, pageSize, total)}
         />
-        <IconButton icon="bi-chevron-double-right" tooltip="最後のデータまで移動する" onClick={props.onLast} />
+        <IconButton
+          icon="bi-chevron-double-right"
+          tooltip="最後のデータまで移動する"
+          keys={PAGE_KEYS.last}
+          onClick={props.onLast}
+        />
         <IconButton icon="bi-arrow-repeat" tooltip="再度データを取得する" onClick={props.onRefresh} />
         <IconButton
           icon="bi-arrow-up"
@@ -71,7 +93,7 @@ export default function SheetToolbar(props: SheetToolbarProps) {
         <IconButton icon="bi-list" tooltip="高度な機能を使用する" onClick={props.onTableSettings} />
         <IconButton icon="bi-code-slash" tooltip="任意のSQLを実行" onClick={props.onQueryConsole} />
         <span className="sheet-range-text" data-testid="range-text">
-          {rangeText(offset, pageSize, total, rowCount)}
+          <span className="sheet-range-span">{rangeText(offset, pageSize, total, rowCount)}</span>
           <span className="sheet-total-text" data-testid="total-text">
             {totalText(total)}
           </span>

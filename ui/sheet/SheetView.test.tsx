@@ -16,6 +16,9 @@ const fake = vi.hoisted(() => ({
   calls: [] as Array<[string, Record<string, unknown>]>,
   firstHandlers: new Set<() => void>(),
   grid: null as null | { props: SheetGridProps },
+  /** where the grid on screen is scrolled (the tests move it), and what the view asked every new grid */
+  scroll: { top: 0, left: 0 },
+  placed: [] as Array<{ scroll: unknown; selection: unknown }>,
 }));
 
 vi.mock('../transport', () => ({
@@ -50,9 +53,15 @@ vi.mock('./grid/SheetGrid', () => ({
   default: forwardRef(function GridStandIn(props: SheetGridProps, ref) {
     fake.grid = { props };
     useImperativeHandle(ref, () => ({
-      getScrollOffsets: () => ({ top: 0, left: 0 }),
-      setScrollOffsets: () => {},
-      selectRanges: () => true,
+      getScrollOffsets: () => fake.scroll,
+      setScrollOffsets: (scroll: { top: number; left: number }) => {
+        fake.scroll = scroll;
+        fake.placed.at(-1)!.scroll = scroll;
+      },
+      selectRanges: (selection: unknown) => {
+        fake.placed.push({ scroll: null, selection });
+        return true;
+      },
       setColumnWidth: () => {},
       getRow: (row: number) => props.data[row] ?? [],
     }));
@@ -79,6 +88,8 @@ beforeEach(() => {
   fake.calls = [];
   fake.firstHandlers.clear();
   fake.grid = null;
+  fake.scroll = { top: 0, left: 0 };
+  fake.placed = [];
 });
 afterEach(() => {
   cleanup();
@@ -197,22 +208,66 @@ describe('paging', () => {
   });
 });
 
-describe('column settings across views', () => {
-  it('a view shown again starts from the cached columns and loads at once, on the first page', async () => {
+describe('where the grid stands', () => {
+  const selection = [{ row1: 5, col1: 0, row2: 6, col2: 1 }];
+  const selectAndScroll = (top: number) => {
+    act(() => fake.grid!.props.onSelectionEnd!(selection));
+    fake.scroll = { top, left: 40 };
+    act(() => fake.grid!.props.onScrolled!(fake.scroll));
+  };
+
+  it('a reload of the page keeps scroll and selection; another page starts at its first row', async () => {
+    fake.rows = 2500;
+    const statuses: string[][] = [];
+    render(
+      <SheetView
+        entry={entry('loaded', 'Tplace')}
+        updateFiles={() => {}}
+        updateStatus={(change) => statuses.push(change({ isInFileBase: false, selected: ['x'] }).selected)}
+      />,
+    );
+    await wait(100);
+    selectAndScroll(600);
+    await act(async () => fireEvent.click(button('再度データを取得する')));
+    expect(fake.placed.at(-1)).toEqual({ scroll: { top: 600, left: 40 }, selection });
+    await act(async () => fake.firstHandlers.forEach((h) => h()));
+    expect(fake.placed.at(-1)).toEqual({ scroll: { top: 600, left: 40 }, selection });
+
+    // The next page: top row, nothing selected (the statistics empty too), the same columns in sight.
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    expect(fake.placed.at(-1)).toEqual({ scroll: { top: 0, left: 40 }, selection: [] });
+    expect(statuses.at(-1)).toEqual([]);
+    selectAndScroll(300);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '500 件' })));
+    expect(fake.placed.at(-1)).toEqual({ scroll: { top: 0, left: 40 }, selection: [] });
+  });
+
+  it('a view shown again comes back to the page, page size, scroll, selection and columns it left', async () => {
     fake.rows = 5000;
     const first = show(entry('loaded', 'Tcached'));
     await wait(100);
     fake.grid!.props.onColumnResized!(1, 77);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '500 件' })));
     await act(async () => fireEvent.click(button('次のページを表示する')));
+    selectAndScroll(450);
     first.unmount();
     expect(columnCache.get('Tcached')!.map((c) => c.width)).toEqual([150, 77]);
 
     fake.calls = [];
+    fake.placed = [];
+    fake.scroll = { top: 0, left: 0 };
     show(entry('loaded', 'Tcached'));
     await wait(0);
     expect(selects()).toHaveLength(1);
-    expect(selects()[0]).toMatchObject({ offset: 0, limit: 1000 });
+    expect(selects()[0]).toMatchObject({ offset: 500, limit: 500 });
+    expect(rangeText()).toBe('501-1,000件');
+    expect(fake.placed.at(-1)).toEqual({ scroll: { top: 450, left: 40 }, selection });
+    // The second load of a view shown again (after its column refresh) is a reload: it stays there.
     await wait(100);
+    expect(selects()).toHaveLength(2);
+    expect(fake.placed.at(-1)).toEqual({ scroll: { top: 450, left: 40 }, selection });
     expect(columnCache.get('Tcached')!.map((c) => c.width)).toEqual([150, 77]);
   });
 
@@ -289,5 +344,105 @@ describe('the state the view shows on its element', () => {
     expect(state()).toMatchObject({ pageLoading: 'true', pageOffset: '1000', overlay: true });
     await act(async () => fake.heldSelects!.shift()!());
     expect(state()).toEqual(settled(1000, 1000, 2500));
+  });
+});
+
+describe('page keys', () => {
+  const press = (init: KeyboardEventInit, target: EventTarget = document.body) =>
+    act(async () => {
+      const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+      target.dispatchEvent(event);
+      return event;
+    });
+
+  it('Alt+Right, Alt+Left, Alt+End and Alt+Home move like their buttons, and are shown in the tooltips', async () => {
+    fake.rows = 2500;
+    show(entry('loaded', 'Tkeys'));
+    await wait(100);
+    const steps: Array<[string, string]> = [
+      ['ArrowRight', '1,001-2,000件'],
+      ['ArrowRight', '1,501-2,500件'],
+      ['ArrowRight', '1,501-2,500件'], // no page after the last
+      ['ArrowLeft', '501-1,500件'],
+      ['Home', '1-1,000件'],
+      ['ArrowLeft', '1-1,000件'],
+      ['End', '1,501-2,500件'],
+    ];
+    for (const [code, text] of steps) {
+      const event = await press({ code, key: code, altKey: true });
+      expect(event.defaultPrevented, code).toBe(true);
+      expect(rangeText(), code).toBe(text);
+    }
+    expect(button('次のページを表示する').getAttribute('aria-keyshortcuts')).toBe('Alt+ArrowRight');
+    expect(button('前のページを表示する').getAttribute('aria-keyshortcuts')).toBe('Alt+ArrowLeft');
+
+    // Without Alt, or in a text field, the keys are someone else's.
+    expect((await press({ code: 'ArrowLeft', key: 'ArrowLeft' })).defaultPrevented).toBe(false);
+    const field = document.body.appendChild(document.createElement('input'));
+    expect((await press({ code: 'ArrowLeft', key: 'ArrowLeft', altKey: true }, field)).defaultPrevented).toBe(false);
+    field.remove();
+    expect(rangeText()).toBe('1,501-2,500件');
+  });
+});
+
+describe('every row of a large sheet', () => {
+  it('asks first; 戻る keeps the page size, 全て表示する shows every row', async () => {
+    fake.rows = 200001;
+    show(entry('loaded', 'Tlarge'));
+    await wait(100);
+    const before = selects().length;
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.textContent).toContain('全 200,001 件を一度に表示しようとしています。');
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '戻る' })));
+    expect(selects().length).toBe(before);
+    expect(screen.getByRole('button', { name: /表示件数を変更する/ }).textContent).toBe('1,000 件');
+
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て表示する' })));
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+  });
+
+  it('does not ask for a sheet of 200,000 rows or fewer', async () => {
+    fake.rows = 200000;
+    show(entry('loaded', 'Tborder'));
+    await wait(100);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
+    expect(screen.queryByText('全て表示する')).toBeNull();
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+  });
+});
+
+describe('a sheet without rows', () => {
+  it.each([
+    ['an empty file', 'loaded', undefined, ['col_1'], 'このシートにはデータがありません'],
+    ['a load that failed before any column', 'error', 'フォルダーは読み込めません: /d', [], '読み込みに失敗しました: フォルダーは読み込めません: /d'],
+  ] as const)('%s: "0件" and an empty state instead of a grid', async (_name, status, message, columns, text) => {
+    fake.rows = 0;
+    fake.columns = [...columns];
+    show({ ...entry(status, 'Tempty'), message });
+    await wait(100);
+    expect(rangeText()).toBe('0件');
+    expect(screen.queryByTestId('grid')).toBeNull();
+    expect(document.querySelector('.sheet-empty-state')!.textContent).toContain(text);
+  });
+
+  it('a failed load with rows shows them, and the reason above them', async () => {
+    fake.rows = 10;
+    show({ ...entry('error', 'Tpartial'), message: '列を追加できませんでした' });
+    await wait(100);
+    expect(screen.getByTestId('grid').textContent).toBe('10');
+    expect(screen.getByRole('alert').textContent).toContain('読み込みに失敗しました: 列を追加できませんでした');
+    expect(document.querySelector('.sheet-empty-state')).toBeNull();
+  });
+
+  it('a sheet still loading keeps its grid while it has no rows yet', async () => {
+    fake.rows = 0;
+    show(entry('loading', 'Tstarting'));
+    await wait(100);
+    expect(screen.getByTestId('grid')).toBeTruthy();
   });
 });

@@ -3,28 +3,41 @@
 //
 // While the sheet still loads, the column list and the total are asked for once a second, so the total grows
 // and new columns appear; emit-first (of any sheet) and the end of loading bring the rows. Every page load
-// creates the grid afresh and restores the scroll position and the selection of the one before.
+// creates the grid afresh; a reload of the same page keeps the scroll position and the selection, another
+// page starts at its first row. The view notes where the user is (page, page size, scroll, selection) in the
+// view-state cache as it changes, so the sheet comes back the same when its tab is chosen again.
+//
+// A sheet without rows shows an empty state instead of a grid, with the reason when its load failed; a
+// failed load whose earlier rows are shown says why above them. Alt+Left/Right/Home/End move between pages.
 //
 // The root element says whether a page load is still to come or on its way (data-page-loading), and which
-// rows the grid holds (data-page-offset, data-page-rows, data-total): the overlay takes every click while a
-// page is on its way, so whoever drives the view from outside waits for data-page-loading="false" first.
+// rows the grid holds (data-page-offset, data-page-rows, data-total; data-page-key grows with every page that
+// arrives, a reload of the same page too): the overlay takes every click while a page is on its way, so
+// whoever drives the view from outside waits for data-page-loading="false" first.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, listen } from '../transport';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import type { FileEntry } from '../workspace/fileList';
+import { keyBelongsElsewhere } from '../workspace/shortcuts';
 import type { UpdateWorkspaceStatus } from '../workspace/workspaceStatus';
 import { columnCache } from './columnCache';
 import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type ColumnState } from './columnState';
 import SheetGrid from './grid/SheetGrid';
 import { rangeValues } from './grid/gridSelection';
 import type { GridHandle, GridRange, ScrollOffsets } from './grid/gridTypes';
+import LargePageDialog from './LargePageDialog';
+import { needsLargePageWarning } from './largePage';
 import { openQueryConsole } from './openQueryConsole';
+import { pageMove, type PageMove } from './pageKeys';
+import { placeForArrivingPage, type PageKey } from './pagePlace';
 import { selectArgs } from './pageQuery';
-import { DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
+import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
 import { rowHeaderText } from './rowHeader';
+import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetToolbar from './SheetToolbar';
+import { viewStateCache } from './viewStateCache';
 
 /** While a sheet loads, its columns and total are asked for this often. */
 export const COLUMN_REFRESH_INTERVAL_MS = 1000;
@@ -45,7 +58,7 @@ interface Page {
   ordinals: number[];
   /** the offset it was asked for with */
   offset: number;
-  /** scroll position of the grid that this page replaces */
+  /** where the new grid is scrolled to */
   scroll: ScrollOffsets | null;
 }
 
@@ -57,14 +70,21 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   // The entry whose first page (asked for once its column list has arrived) came or was given up on. Until it
   // is the entry on screen, that page load is still to come: a new entry is loading from its first render on.
   const [firstPageFor, setFirstPageFor] = useState<FileEntry | null>(null);
-  const [pageSize, setPageSize] = useState(DEFAULT_PAGE_SIZE);
-  const [offset, setOffset] = useState(0);
+  // Where the user was when this sheet was last on screen, if it was.
+  const [saved] = useState(() => viewStateCache.get(table));
+  const [pageSize, setPageSize] = useState(saved?.pageSize ?? DEFAULT_PAGE_SIZE);
+  const [offset, setOffset] = useState(saved?.offset ?? 0);
   const [total, setTotal] = useState(100);
   const [page, setPage] = useState<Page>({ key: 0, data: [], ids: [], ordinals: [], offset: 0, scroll: null });
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
+  // The sheet's total while the question before showing every row of it is open.
+  const [largePageTotal, setLargePageTotal] = useState<number | null>(null);
 
   const grid = useRef<GridHandle>(null);
   const rememberedSelection = useRef<GridRange[]>([]);
+  // The page the grid shows (null before the first), and the place left last time until a page arrives.
+  const onScreen = useRef<PageKey | null>(null);
+  const placeLeft = useRef(saved?.shown ?? null);
   // What timers and answers must read: the latest values, not those of the render that started them.
   const latest = useRef({ columns, offset, pageSize, entry });
   latest.current.offset = offset;
@@ -100,28 +120,55 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     [table],
   );
 
+  const rememberPlace = useCallback(() => {
+    const shown = onScreen.current;
+    viewStateCache.set(table, {
+      offset: latest.current.offset,
+      pageSize: latest.current.pageSize,
+      shown:
+        shown === null
+          ? placeLeft.current
+          : {
+              ...shown,
+              scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
+              selection: rememberedSelection.current,
+            },
+    });
+  }, [table]);
+
   const loadPage = useCallback(async () => {
     const { columns: list, offset: from, pageSize: size } = latest.current;
     if (list.length === 0) return;
     setPageLoadsRunning((n) => n + 1);
-    const scroll = grid.current?.getScrollOffsets() ?? { top: 0, left: 0 };
     try {
       const result = await invoke('invoke_select', selectArgs(table, list, from, size));
       if (!alive.current) return;
+      const arriving = { offset: from, pageSize: size };
+      const current = {
+        scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
+        selection: rememberedSelection.current,
+      };
+      const place = placeForArrivingPage(arriving, onScreen.current, current, placeLeft.current);
+      placeLeft.current = null;
+      onScreen.current = arriving;
+      if (current.selection.length > 0 && place.selection.length === 0) {
+        updateStatus((status) => ({ ...status, selected: [] }));
+      }
+      rememberedSelection.current = place.selection;
       setPage((old) => ({
         key: old.key + 1,
         data: result.data,
         ids: result.ids,
         ordinals: result.ordinals,
         offset: from,
-        scroll,
+        scroll: place.scroll,
       }));
     } catch {
       // The previous grid stays.
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
-  }, [table]);
+  }, [table, updateStatus]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
@@ -174,13 +221,18 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
 
   useEffect(() => listen('emit-first', () => void loadPage()), [loadPage]);
 
-  // A new grid: the selection, the widths and the scroll position of the one before.
+  // A new grid: its selection and scroll position (the place worked out when its page arrived).
   useEffect(() => {
     const g = grid.current;
-    if (!g || page.key === 0) return;
-    g.selectRanges(rememberedSelection.current);
-    if (page.scroll) g.setScrollOffsets(page.scroll);
-  }, [page]);
+    if (page.key === 0) return;
+    if (g) {
+      g.selectRanges(rememberedSelection.current);
+      if (page.scroll) g.setScrollOffsets(page.scroll);
+    }
+    rememberPlace();
+  }, [page, rememberPlace]);
+
+  useEffect(rememberPlace, [offset, pageSize, rememberPlace]);
 
   const shown = useMemo(() => shownColumns(columns), [columns]);
   const headers = useMemo(() => shown.map((c) => c.name), [shown]);
@@ -193,12 +245,13 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const onSelectionEnd = useCallback(
     (ranges: GridRange[]) => {
       rememberedSelection.current = ranges;
+      rememberPlace();
       const g = grid.current;
       if (!g) return;
       const values = rangeValues(ranges, (row, col) => g.getRow(row)[col] ?? '');
       updateStatus((status) => ({ ...status, selected: values }));
     },
-    [updateStatus],
+    [updateStatus, rememberPlace],
   );
 
   const onColumnMoved = useCallback(
@@ -212,12 +265,53 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
 
   const pageLoading = pageLoadsRunning > 0 || firstPageFor !== entry;
 
+  const choosePageSize = (size: number) => {
+    if (needsLargePageWarning(size, total)) {
+      setLargePageTotal(total);
+      return;
+    }
+    setPageSize(size);
+    setOffset(0);
+  };
+
+  const moves: Record<PageMove, () => void> = {
+    first: () => setOffset(0),
+    previous: () => canGoPrevious(offset, pageSize) && setOffset(previousOffset(offset, pageSize)),
+    next: () => canGoNext(offset, pageSize, total) && setOffset(nextOffset(offset, pageSize, total)),
+    last: () => setOffset(lastOffset(pageSize, total)),
+  };
+  const keyMoves = useRef({ moves, busy: pageLoadsRunning > 0 });
+  keyMoves.current = { moves, busy: pageLoadsRunning > 0 };
+
+  // Page keys, in the capture phase so that the grid does not also take Alt+Left as a cursor move.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const move = pageMove(event);
+      if (move === null || keyBelongsElsewhere(event.target)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      // Like a click, a key does nothing while a page is on its way.
+      if (!keyMoves.current.busy) keyMoves.current.moves[move]();
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    return () => window.removeEventListener('keydown', onKeyDown, true);
+  }, []);
+
+  const failure = entry.status === 'error' ? (entry.message ?? '') : undefined;
+  // No rows to show once loading is over: an empty file, or a load that failed before its first row.
+  const noRows =
+    !pageLoading &&
+    entry.status !== 'loading' &&
+    page.data.length === 0 &&
+    (total === 0 || columns.length === 0 || failure !== undefined);
+
   return (
     <div
       className="sheet-view"
       data-page-loading={pageLoading}
       data-page-offset={page.offset}
       data-page-rows={page.data.length}
+      data-page-key={page.key}
       data-total={total}
     >
       <SheetToolbar
@@ -226,32 +320,44 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
         total={total}
         rowCount={page.data.length}
         hasPendingChanges={false}
-        onFirst={() => setOffset(0)}
-        onPrevious={() => setOffset(previousOffset(offset, pageSize))}
-        onPageSize={(size) => {
-          setPageSize(size);
-          setOffset(0);
-        }}
-        onNext={() => setOffset(nextOffset(offset, pageSize, total))}
-        onLast={() => setOffset(lastOffset(pageSize, total))}
+        onFirst={moves.first}
+        onPrevious={moves.previous}
+        onPageSize={choosePageSize}
+        onNext={moves.next}
+        onLast={moves.last}
         onRefresh={() => setRefreshStamp(Date.now())}
         onCommit={() => {}}
         onTableSettings={() => {}}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
         onExport={() => {}}
       />
+      {failure !== undefined && !noRows && <SheetLoadFailure failure={failure} />}
       <div className="sheet-grid-container">
-        <SheetGrid
-          key={page.key}
-          ref={grid}
-          data={page.data}
-          headers={headers}
-          rowHeader={rowHeader}
-          onSelectionEnd={onSelectionEnd}
-          onColumnMoved={onColumnMoved}
-          onColumnResized={onColumnResized}
-        />
+        {noRows ? (
+          <SheetEmptyState failure={failure} />
+        ) : (
+          <SheetGrid
+            key={page.key}
+            ref={grid}
+            data={page.data}
+            headers={headers}
+            rowHeader={rowHeader}
+            onSelectionEnd={onSelectionEnd}
+            onColumnMoved={onColumnMoved}
+            onColumnResized={onColumnResized}
+            onScrolled={rememberPlace}
+          />
+        )}
       </div>
+      <LargePageDialog
+        total={largePageTotal}
+        onBack={() => setLargePageTotal(null)}
+        onShowAll={() => {
+          setLargePageTotal(null);
+          setPageSize(0);
+          setOffset(0);
+        }}
+      />
       {pageLoadsRunning > 0 && <LoadingOverlay />}
     </div>
   );

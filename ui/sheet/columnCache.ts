@@ -14,6 +14,10 @@ export const columnCache = {
   set(table: string, columns: readonly ColumnState[]): void {
     cache.set(table, [...columns]);
   },
+  /** The sheet was closed (see viewStateCache's forgetSheet). */
+  drop(table: string): void {
+    cache.delete(table);
+  },
   /** The sheet's table got a new name: its settings follow it. */
   rename(oldTable: string, newTable: string): void {
     const list = cache.get(oldTable);

@@ -72,12 +72,13 @@ describe('range text', () => {
   it.each([
     // offset, pageSize, total, n, text
     [0, 1000, 300, 300, '1-300件'], // the whole sheet fits on the page
-    [0, 1000, 0, 0, '1-0件'], // an empty sheet
+    [0, 1000, 0, 0, '0件'], // an empty sheet
+    [2000, 1000, 1500, 0, '0件'], // a filter left fewer rows than the offset
     [1000, 1000, 1000000, 1000, '1,001-2,000件'],
     [0, 1000, 2500, 3, '1-1,000件'], // a filter matched 3 rows: the page still names its span
     [0, 0, 200000, 200000, '1-200,000件'], // 全て
     [0, 0, 200000, 12, '1-12件'], // 全て with a filter
-    [0, 0, 0, 0, '0-0件'],
+    [0, 0, 0, 0, '0件'],
   ])('offset %i size %i total %i rows %i -> %s', (offset, size, total, n, text) => {
     expect(rangeText(offset, size, total, n)).toBe(text);
   });

@@ -48,13 +48,14 @@ export function canGoNext(offset: number, pageSize: number, total: number): bool
 /**
  * "first-last件" for the page on screen (n = rows in the grid). A short page (fewer rows than the sheet)
  * reads from offset + 1 to offset + page size; when the sheet has no more rows than the grid it reads n-n.
- * With every row on one page the range is simply 1 to n.
+ * With every row on one page the range is simply 1 to n. A page without rows reads "0件".
  */
 export function rangeText(offset: number, pageSize: number, total: number, n: number): string {
+  if (n === 0) return '0件';
   let first: number;
   let last: number;
   if (pageSize === 0) {
-    first = n > 0 ? 1 : 0;
+    first = 1;
     last = n;
   } else {
     first = total >= n ? offset + 1 : n;

@@ -1,6 +1,8 @@
-// Bottom-right notices of the sheets still loading, and of those whose loading failed. A loading notice goes
-// when its sheet is complete; a failure stays until the user closes it. A closed notice does not come back
-// while the workspace exists.
+// Notices of the sheets still loading, and of those whose loading failed, stacked in the bottom-right corner
+// just above the tab bar and kept compact (one line each; a failure adds its reason in one more line, which
+// its tab and its sheet view show in full), so they hide little of the grid and none of the tabs. A loading notice
+// goes when its sheet is complete; a failure stays until the user closes it. A closed notice does not come
+// back while the workspace exists.
 
 import { useState } from 'react';
 import { Toast, ToastContainer } from 'react-bootstrap';
@@ -15,25 +17,39 @@ export default function LoadingToasts({ files }: { files: FileEntry[] }) {
     <ToastContainer className="loading-toasts">
       {shown.map((file) =>
         file.status === 'error' ? (
-          <Toast key={file.table} onClose={() => dismiss(file.table)} data-table={file.table} data-status="error">
+          <Toast
+            key={file.table}
+            className="loading-toast"
+            onClose={() => dismiss(file.table)}
+            data-table={file.table}
+            data-status="error"
+          >
             <Toast.Header closeLabel="閉じる">
               <i className="bi bi-exclamation-triangle-fill text-danger me-2" aria-hidden="true" />
-              <strong className="me-auto">読み込みエラー</strong>
+              <strong className="me-2">読み込みエラー</strong>
+              <span className="loading-toast-name me-auto" title={file.name}>
+                {file.name}
+              </span>
             </Toast.Header>
-            <Toast.Body>
-              <div className="fw-semibold">{file.name}</div>
-              <div className="text-danger loading-toast-message">{file.message}</div>
+            <Toast.Body className="text-danger loading-toast-message" title={file.message}>
+              {file.message}
             </Toast.Body>
           </Toast>
         ) : (
-          <Toast key={file.table} onClose={() => dismiss(file.table)} data-table={file.table} data-status="loading">
+          <Toast
+            key={file.table}
+            className="loading-toast"
+            onClose={() => dismiss(file.table)}
+            data-table={file.table}
+            data-status="loading"
+          >
             <Toast.Header closeLabel="閉じる">
-              <strong className="me-auto">読み込み中...</strong>
-            </Toast.Header>
-            <Toast.Body>
               <span className="sheet-spinner me-2" aria-hidden="true" />
-              {file.name}
-            </Toast.Body>
+              <strong className="me-2">読み込み中...</strong>
+              <span className="loading-toast-name me-auto" title={file.name}>
+                {file.name}
+              </span>
+            </Toast.Header>
           </Toast>
         ),
       )}

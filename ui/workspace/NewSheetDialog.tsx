@@ -1,21 +1,24 @@
-// The dialog that creates an empty sheet of a chosen size. The fields start at 5 columns and 100 rows and go
+// The dialog that creates an empty sheet of a chosen size. The fields keep whatever the user types; a value
+// outside a field's limits is marked, the preview shows the size that will be made, and creating (the
+// button or Enter) brings each count within its limits. The fields start at 5 columns and 100 rows and go
 // back to that whenever the dialog closes.
 
-import { useState } from 'react';
+import { useState, type FormEvent } from 'react';
 import { Button, Col, Form, Modal, Row } from 'react-bootstrap';
-import { canCreate, COLUMN_LIMITS, parseCount, RECORD_LIMITS } from './newSheet';
+import { COLUMN_LIMITS, countToCreate, RECORD_LIMITS, withinLimits, type CountLimits } from './newSheet';
 
 interface CountFieldProps {
   id: string;
   label: string;
-  limits: { min: number; max: number };
-  value: number;
-  onChange(value: number): void;
+  limits: CountLimits;
+  text: string;
+  onChange(text: string): void;
   help: string;
 }
 
-/** One number field of the dialog, in half the row; its text is read as a count (nothing or 0 gives 1). */
-function CountField({ id, label, limits, value, onChange, help }: CountFieldProps) {
+/** One number field of the dialog, in half the row, with its limits below it. */
+function CountField({ id, label, limits, text, onChange, help }: CountFieldProps) {
+  const outside = !withinLimits(text, limits);
   return (
     <Col md={6}>
       <Form.Group controlId={id}>
@@ -24,10 +27,15 @@ function CountField({ id, label, limits, value, onChange, help }: CountFieldProp
           type="number"
           min={limits.min}
           max={limits.max}
-          value={value}
-          onChange={(e) => onChange(parseCount(e.target.value))}
+          step={1}
+          value={text}
+          isInvalid={outside}
+          aria-describedby={id + '-help'}
+          onChange={(e) => onChange(e.target.value)}
         />
-        <Form.Text>{help}</Form.Text>
+        <Form.Text id={id + '-help'} className={outside ? 'text-danger' : undefined}>
+          {help}
+        </Form.Text>
       </Form.Group>
     </Col>
   );
@@ -40,61 +48,67 @@ interface NewSheetDialogProps {
 }
 
 export default function NewSheetDialog({ show, onClose, onCreate }: NewSheetDialogProps) {
-  const [columns, setColumns] = useState<number>(COLUMN_LIMITS.initial);
-  const [records, setRecords] = useState<number>(RECORD_LIMITS.initial);
+  const [columnsText, setColumnsText] = useState(String(COLUMN_LIMITS.initial));
+  const [recordsText, setRecordsText] = useState(String(RECORD_LIMITS.initial));
+  const columns = countToCreate(columnsText, COLUMN_LIMITS);
+  const records = countToCreate(recordsText, RECORD_LIMITS);
 
   const close = () => {
-    setColumns(COLUMN_LIMITS.initial);
-    setRecords(RECORD_LIMITS.initial);
+    setColumnsText(String(COLUMN_LIMITS.initial));
+    setRecordsText(String(RECORD_LIMITS.initial));
     onClose();
   };
 
-  const create = () => {
+  const create = (event?: FormEvent) => {
+    event?.preventDefault();
+    if (columns === null || records === null) return;
     onCreate(columns, records);
     close();
   };
 
   return (
-    <Modal show={show} onHide={close} centered>
-      <Modal.Header closeButton>
-        <Modal.Title>
-          <i className="bi bi-table me-2" aria-hidden="true" />
-          新しいシートを作成
-        </Modal.Title>
-      </Modal.Header>
-      <Modal.Body>
-        <Row>
-          <CountField
-            id="new-sheet-columns"
-            label="カラム数"
-            limits={COLUMN_LIMITS}
-            value={columns}
-            onChange={setColumns}
-            help="1〜50の範囲で指定してください"
-          />
-          <CountField
-            id="new-sheet-records"
-            label="レコード数"
-            limits={RECORD_LIMITS}
-            value={records}
-            onChange={setRecords}
-            help="1〜10,000の範囲で指定してください"
-          />
-        </Row>
-        <p className="text-info mt-3 mb-0">
-          <i className="bi bi-table me-2" aria-hidden="true" />
-          {columns}列 × {records}行の空のシートが作成されます
-        </p>
-      </Modal.Body>
-      <Modal.Footer>
-        <Button variant="secondary" onClick={close}>
-          キャンセル
-        </Button>
-        <Button variant="primary" onClick={create} disabled={!canCreate(columns, records)}>
-          <i className="bi bi-plus me-1" aria-hidden="true" />
-          作成
-        </Button>
-      </Modal.Footer>
+    <Modal show={show} onHide={close} centered dialogClassName="new-sheet-dialog">
+      <Form onSubmit={create} noValidate>
+        <Modal.Header closeButton closeLabel="閉じる">
+          <Modal.Title>
+            <i className="bi bi-table me-2" aria-hidden="true" />
+            新しいシートを作成
+          </Modal.Title>
+        </Modal.Header>
+        <Modal.Body>
+          <Row>
+            <CountField
+              id="new-sheet-columns"
+              label="カラム数"
+              limits={COLUMN_LIMITS}
+              text={columnsText}
+              onChange={setColumnsText}
+              help="1〜50の範囲で指定してください"
+            />
+            <CountField
+              id="new-sheet-records"
+              label="レコード数"
+              limits={RECORD_LIMITS}
+              text={recordsText}
+              onChange={setRecordsText}
+              help="1〜10,000の範囲で指定してください"
+            />
+          </Row>
+          <p className="text-info mt-3 mb-0" data-testid="new-sheet-preview">
+            <i className="bi bi-table me-2" aria-hidden="true" />
+            {columns ?? '-'}列 × {records ?? '-'}行の空のシートが作成されます
+          </p>
+        </Modal.Body>
+        <Modal.Footer>
+          <Button variant="secondary" onClick={close}>
+            キャンセル
+          </Button>
+          <Button type="submit" variant="primary" disabled={columns === null || records === null}>
+            <i className="bi bi-plus me-1" aria-hidden="true" />
+            作成
+          </Button>
+        </Modal.Footer>
+      </Form>
     </Modal>
   );
 }

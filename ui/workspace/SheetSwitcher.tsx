@@ -1,7 +1,10 @@
-// The menu of every open sheet by its full name, opening upwards from the tab bar.
+// The menu of every open sheet by its full name, opening upwards from the tab bar. Its tooltip stays away
+// while the menu is open, so it never covers an item.
 
-import { Dropdown, OverlayTrigger, Tooltip } from 'react-bootstrap';
+import { useState } from 'react';
+import { Dropdown } from 'react-bootstrap';
 import type { FileEntry } from './fileList';
+import Hint from './Hint';
 
 interface SheetSwitcherProps {
   files: FileEntry[];
@@ -10,13 +13,14 @@ interface SheetSwitcherProps {
 }
 
 export default function SheetSwitcher({ files, active, onChoose }: SheetSwitcherProps) {
+  const [open, setOpen] = useState(false);
   return (
-    <Dropdown drop="up" className="d-inline-block">
-      <OverlayTrigger placement="top" overlay={<Tooltip>シート切り替え</Tooltip>}>
+    <Dropdown drop="up" className="d-inline-block" show={open} onToggle={(next) => setOpen(next)}>
+      <Hint text="シート切り替え" keys="Ctrl+Tab / Ctrl+Shift+Tab" placement="top" suppressed={open}>
         <Dropdown.Toggle variant="link" size="sm" className="sheet-bar-button" aria-label="シート切り替え">
           <i className="bi bi-list" aria-hidden="true" />
         </Dropdown.Toggle>
-      </OverlayTrigger>
+      </Hint>
       <Dropdown.Menu className="sheet-switcher-menu">
         {files.map((file) => (
           <Dropdown.Item

@@ -1,10 +1,11 @@
 // The strip of sheet tabs along the bottom of the window: one tab per open sheet in list order, with a
 // spinner while it loads (a warning mark if loading failed), the shortened name and a close mark. The wheel
-// scrolls the strip sideways.
+// scrolls the strip sideways. With the keyboard, the active tab is the strip's one stop on the Tab key;
+// Left and Right (Home, End) choose the neighbouring (first, last) sheet and move the focus with it.
 
-import { useEffect, useRef } from 'react';
-import { OverlayTrigger, Tooltip } from 'react-bootstrap';
+import { useEffect, useRef, type KeyboardEvent } from 'react';
 import type { FileEntry } from './fileList';
+import Hint from './Hint';
 import { shortenName } from './shortenName';
 
 interface SheetTabsProps {
@@ -29,19 +30,35 @@ export default function SheetTabs({ files, active, onChoose, onClose }: SheetTab
     return () => el.removeEventListener('wheel', onWheel);
   }, []);
 
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey || files.length === 0) return;
+    const at = Math.max(0, files.findIndex((f) => f.table === active));
+    const target = {
+      ArrowLeft: Math.max(0, at - 1),
+      ArrowRight: Math.min(files.length - 1, at + 1),
+      Home: 0,
+      End: files.length - 1,
+    }[event.key];
+    if (target === undefined) return;
+    event.preventDefault();
+    const table = files[target].table;
+    onChoose(table);
+    strip.current?.querySelector<HTMLElement>(`[role=tab][data-table="${table}"]`)?.focus();
+  };
+
   return (
-    <div ref={strip} className="sheet-tab-strip" role="tablist">
+    <div ref={strip} className="sheet-tab-strip" role="tablist" aria-label="シート" onKeyDown={onKeyDown}>
       {files.map((file) => {
         const isActive = file.table === active;
         return (
-          <OverlayTrigger
+          <Hint
             key={file.table}
             placement="top"
-            overlay={
-              <Tooltip>
+            text={
+              <>
                 {file.name}
                 {file.status === 'error' && <div>{file.message}</div>}
-              </Tooltip>
+              </>
             }
           >
             <div
@@ -61,6 +78,8 @@ export default function SheetTabs({ files, active, onChoose, onClose }: SheetTab
               <span className="sheet-tab-label">{shortenName(file.name)}</span>
               <button
                 type="button"
+                // Like its tab, only the active tab's close mark is a stop of the Tab key.
+                tabIndex={isActive ? 0 : -1}
                 className="sheet-tab-close"
                 aria-label={file.name + ' を閉じる'}
                 onClick={(e) => {
@@ -72,7 +91,7 @@ export default function SheetTabs({ files, active, onChoose, onClose }: SheetTab
                 <i className="bi bi-x" aria-hidden="true" />
               </button>
             </div>
-          </OverlayTrigger>
+          </Hint>
         );
       })}
     </div>

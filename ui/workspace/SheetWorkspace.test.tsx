@@ -37,6 +37,7 @@ function Harness({ initial }: { initial: OpenSheets }) {
       active={sheets.active!}
       updateFiles={(change) => setSheets((latest) => updateList(latest, change))}
       setActive={(table) => setSheets((latest) => activate(latest, table))}
+      onOpenFiles={() => fake.calls.push(['open files', null])}
     />
   );
 }
@@ -138,23 +139,40 @@ describe('new sheet', () => {
     expect(document.querySelector('.toast')).toBeNull();
   });
 
-  it('reads the fields as integers, enables 作成 only within the limits, and resets on cancel', async () => {
+  it('keeps what is typed, marks values outside the limits, and resets on cancel', async () => {
     render(<Harness initial={{ files: [entry('T1')], active: 'T1' }} />);
     let dialog = await openDialog();
     const create = () => within(dialog).getByRole('button', { name: '作成' }) as HTMLButtonElement;
-    fireEvent.change(field(dialog, 'カラム数'), { target: { value: '0' } });
-    expect(field(dialog, 'カラム数').value).toBe('1');
-    fireEvent.change(field(dialog, 'カラム数'), { target: { value: '' } });
-    expect(field(dialog, 'カラム数').value).toBe('1');
-    fireEvent.change(field(dialog, 'カラム数'), { target: { value: '51' } });
+    const preview = () => within(dialog).getByTestId('new-sheet-preview').textContent;
+    const columns = () => field(dialog, 'カラム数');
+    // Cleared, then 3: the field reads 3, not 13.
+    fireEvent.change(columns(), { target: { value: '' } });
+    expect(columns().value).toBe('');
     expect(create().disabled).toBe(true);
-    fireEvent.change(field(dialog, 'カラム数'), { target: { value: '-5' } });
-    expect(create().disabled).toBe(true);
-    fireEvent.change(field(dialog, 'レコード数'), { target: { value: '10001' } });
+    fireEvent.change(columns(), { target: { value: '3' } });
+    expect(columns().value).toBe('3');
+    expect(columns().classList.contains('is-invalid')).toBe(false);
+    // Outside the limits: kept as typed, marked, and the preview says what creating will make.
+    fireEvent.change(columns(), { target: { value: '-5' } });
+    expect(columns().value).toBe('-5');
+    expect(columns().classList.contains('is-invalid')).toBe(true);
+    fireEvent.change(field(dialog, 'レコード数'), { target: { value: '20000' } });
+    expect(preview()).toContain('1列 × 10000行の空のシートが作成されます');
+    expect(create().disabled).toBe(false);
     await act(async () => fireEvent.click(within(dialog).getByRole('button', { name: 'キャンセル' })));
     dialog = await openDialog();
-    expect([field(dialog, 'カラム数').value, field(dialog, 'レコード数').value]).toEqual(['5', '100']);
-    expect(create().disabled).toBe(false);
+    expect([columns().value, field(dialog, 'レコード数').value]).toEqual(['5', '100']);
+  });
+
+  it('Enter creates, with each count brought within its limits', async () => {
+    render(<Harness initial={{ files: [entry('T1')], active: 'T1' }} />);
+    const dialog = await openDialog();
+    fireEvent.change(field(dialog, 'カラム数'), { target: { value: '51' } });
+    fireEvent.change(field(dialog, 'レコード数'), { target: { value: '0' } });
+    await act(async () => fireEvent.submit(field(dialog, 'レコード数').form!));
+    expect(fake.calls).toContainEqual(['invoke_create_sheet', { column: 50, record: 1 }]);
+    expect(tabNames()).toEqual(['T1.csv', '新しいシート (50列×1行)']);
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('a failed creation is written to the console and adds nothing', async () => {
@@ -170,7 +188,9 @@ describe('new sheet', () => {
 
 describe('loading notices', () => {
   function Controlled({ files }: { files: FileEntry[] }) {
-    return <SheetWorkspace files={files} active={files[0].table} updateFiles={() => {}} setActive={() => {}} />;
+    return (
+      <SheetWorkspace files={files} active={files[0].table} updateFiles={() => {}} setActive={() => {}} onOpenFiles={() => {}} />
+    );
   }
   const notices = () => [...document.querySelectorAll('.toast')].map((t) => t.getAttribute('data-table'));
 

@@ -1,13 +1,16 @@
 // What the main window shows while at least one sheet is open: the sheet area with the view of the active
-// sheet, the tab bar (new-sheet button, sheet switcher, tabs), the status bar, the new-sheet dialog and the
-// loading notices. Only the active sheet has a view; leaving a sheet drops its view.
+// sheet, the tab bar (new-sheet and open-file buttons, sheet switcher, tabs), the status bar, the new-sheet
+// dialog and the loading notices. Only the active sheet has a view; leaving a sheet drops its view, but not
+// where the user was in it (see viewStateCache); closing the sheet drops that too.
 
 import '../style/workspace.css';
 import { useCallback, useState } from 'react';
-import { Button, OverlayTrigger, Tooltip } from 'react-bootstrap';
+import { Button } from 'react-bootstrap';
 import SheetView from '../sheet/SheetView';
+import { forgetSheet } from '../sheet/viewStateCache';
 import { invoke } from '../transport';
 import type { FileEntry } from './fileList';
+import Hint from './Hint';
 import LoadingToasts from './LoadingToasts';
 import NewSheetDialog from './NewSheetDialog';
 import { newSheetName } from './newSheet';
@@ -23,16 +26,21 @@ export interface SheetWorkspaceProps {
   /** table of the sheet on screen */
   active: string;
   setActive: (table: string) => void;
+  /** runs the open-file dialog, as the welcome screen's button does */
+  onOpenFiles: () => void;
 }
 
-export default function SheetWorkspace({ files, updateFiles, active, setActive }: SheetWorkspaceProps) {
+export default function SheetWorkspace({ files, updateFiles, active, setActive, onOpenFiles }: SheetWorkspaceProps) {
   const [status, setStatus] = useState<WorkspaceStatus>(INITIAL_WORKSPACE_STATUS);
   const [newSheetOpen, setNewSheetOpen] = useState(false);
 
   const closeSheet = useCallback(
     (table: string) => {
       invoke('invoke_remove', { table }).then(
-        () => updateFiles((latest) => latest.filter((f) => f.table !== table)),
+        () => {
+          forgetSheet(table);
+          updateFiles((latest) => latest.filter((f) => f.table !== table));
+        },
         () => {
           // The tab stays.
         },
@@ -58,7 +66,7 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive }
   const activeEntry = files.find((f) => f.table === active);
 
   return (
-    <div className="sheet-workspace" data-bs-theme="light">
+    <div className="sheet-workspace">
       <div className="sheet-area">
         {activeEntry && (
           <SheetView key={activeEntry.table} entry={activeEntry} updateFiles={updateFiles} updateStatus={setStatus} />
@@ -66,7 +74,7 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive }
       </div>
       <div className="sheet-tab-bar">
         <div className="sheet-tab-controls">
-          <OverlayTrigger placement="top" overlay={<Tooltip>新しいシートを追加</Tooltip>}>
+          <Hint text="新しいシートを追加" placement="top">
             <Button
               variant="link"
               size="sm"
@@ -76,7 +84,19 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive }
             >
               <i className="bi bi-plus-lg" aria-hidden="true" />
             </Button>
-          </OverlayTrigger>
+          </Hint>
+          <Hint text="ファイルを開く" keys="Ctrl+O" placement="top">
+            <Button
+              variant="link"
+              size="sm"
+              className="sheet-bar-button"
+              aria-label="ファイルを開く"
+              aria-keyshortcuts="Control+O"
+              onClick={onOpenFiles}
+            >
+              <i className="bi bi-folder2-open" aria-hidden="true" />
+            </Button>
+          </Hint>
           <SheetSwitcher files={files} active={active} onChoose={setActive} />
         </div>
         <SheetTabs files={files} active={active} onChoose={setActive} onClose={closeSheet} />

@@ -1,5 +1,6 @@
 // Shown while no sheet is open: how to open a file, and what the program is for. Coloured by the system's
-// light or dark preference (the only part of the window that is).
+// light or dark preference. It fits the smallest window (800 x 480) without scrolling: on short windows
+// the header and the feature row draw smaller (welcome.css).
 
 import { Button, Card, Col, Container, Row } from 'react-bootstrap';
 import type { Theme } from './colorScheme';
@@ -29,9 +30,9 @@ export default function WelcomeScreen({ theme, onOpenFiles }: WelcomeScreenProps
     >
       <Row className="w-100 mx-0 justify-content-center">
         <Col lg={10} xl={8}>
-          <header className="text-center mb-5">
+          <header className="text-center welcome-header">
             <i className="bi bi-file-earmark-spreadsheet welcome-logo" aria-hidden="true" />
-            <h1 className="display-4 fw-bold text-white">Sheetlark</h1>
+            <h1 className="display-4 fw-bold text-white welcome-title">Sheetlark</h1>
             <p className="welcome-tagline">CSVファイルを簡単に操作できる「現実的CSVエディタ」ツール</p>
           </header>
 
@@ -68,9 +69,9 @@ export default function WelcomeScreen({ theme, onOpenFiles }: WelcomeScreenProps
             </Col>
           </Row>
 
-          <Row className="mt-5 text-center">
+          <Row className="text-center welcome-features">
             {FEATURES.map((feature) => (
-              <Col md={4} key={feature.title} className="mb-3">
+              <Col md={4} key={feature.title} className="welcome-feature">
                 <i className={`bi ${feature.icon} welcome-feature-icon`} aria-hidden="true" />
                 <h6 className="text-white mt-2">{feature.title}</h6>
                 <p className="welcome-feature-text">{feature.text}</p>

@@ -150,6 +150,7 @@ describe('start-up', () => {
       'listen emit-error',
       'window keydown',
       'window contextmenu',
+      'window keydown',
     ]);
     expect(fake.state.log).toContain('set_title Sheetlark v0.6.0');
     expect(screen.getByText('ファイルを開く')).toBeTruthy();
@@ -166,19 +167,22 @@ describe('start-up', () => {
     expect(fake.state.log.some((line) => line.startsWith('set_title'))).toBe(false);
   });
 
-  it('opens the command-line paths in order without waiting; the first name to arrive becomes active', async () => {
-    const answers = { '/d/a.csv': deferred<string>(), 'C:\\d\\b.csv': deferred<string>() };
+  it('opens the command-line paths without waiting; tabs follow the paths, whatever order the answers take', async () => {
+    const answers = { '/d/a.csv': deferred<string>(), 'C:\\d\\b.csv': deferred<string>(), '/d/c.csv': deferred<string>() };
     fake.state.commands.invoke_init = () => Promise.resolve(Object.keys(answers));
     fake.state.commands.invoke_open = (args) => answers[args.file as keyof typeof answers].promise;
     await start();
     expect(fake.state.log.filter((l) => l.startsWith('invoke_open'))).toEqual([
       'invoke_open /d/a.csv',
       'invoke_open C:\\d\\b.csv',
+      'invoke_open /d/c.csv',
     ]);
+    await act(async () => answers['/d/c.csv'].resolve('Tc'));
     await act(async () => answers['C:\\d\\b.csv'].resolve('Tb'));
+    expect(sheetNames()).toEqual([]);
     await act(async () => answers['/d/a.csv'].resolve('Ta'));
-    expect(sheetNames()).toEqual(['b.csv', 'a.csv']);
-    expect(activeName()).toBe('b.csv');
+    expect(sheetNames()).toEqual(['a.csv', 'b.csv', 'c.csv']);
+    expect(activeName()).toBe('a.csv');
   });
 
   it('undoes its subscriptions when the root goes away', async () => {
@@ -208,6 +212,35 @@ describe('open sheets', () => {
     await act(async () => fake.emit('file-drop', ['/x/missing.csv']));
     expect(sheetNames()).toEqual([]);
     expect(screen.getByText('ファイルを開く')).toBeTruthy();
+  });
+
+  it('a dropped file whose open fails gives up its place: the later ones keep their order', async () => {
+    const answers = { '/x/1.csv': deferred<string>(), '/x/2.csv': deferred<string>(), '/x/3.csv': deferred<string>() };
+    fake.state.commands.invoke_open = (args) => answers[args.file as keyof typeof answers].promise;
+    await start();
+    act(() => fake.emit('file-drop', Object.keys(answers)));
+    await act(async () => answers['/x/3.csv'].resolve('T3'));
+    await act(async () => answers['/x/2.csv'].resolve('T2'));
+    await act(async () => answers['/x/1.csv'].reject('refused'));
+    expect(sheetNames()).toEqual(['2.csv', '3.csv']);
+    expect(activeName()).toBe('2.csv');
+  });
+
+  it('Ctrl+O runs the open-file dialog; Ctrl+Tab and Ctrl+Shift+Tab go round the sheets', async () => {
+    fake.state.openDialog = () => Promise.resolve(['/p/1.csv', '/p/2.csv', '/p/3.csv']);
+    await start();
+    const press = (init: KeyboardEventInit) =>
+      act(async () => void document.body.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init })));
+    await press({ code: 'KeyO', key: 'o', ctrlKey: true });
+    expect(sheetNames()).toEqual(['1.csv', '2.csv', '3.csv']);
+    expect(activeName()).toBe('1.csv');
+    await press({ code: 'Tab', key: 'Tab', ctrlKey: true });
+    expect(activeName()).toBe('2.csv');
+    await press({ code: 'Tab', key: 'Tab', ctrlKey: true, shiftKey: true });
+    await press({ code: 'Tab', key: 'Tab', ctrlKey: true, shiftKey: true });
+    expect(activeName()).toBe('3.csv');
+    await press({ code: 'PageDown', key: 'PageDown', ctrlKey: true });
+    expect(activeName()).toBe('1.csv');
   });
 
   it('emit-open marks its sheet loaded; one for an unknown table changes nothing', async () => {
@@ -300,6 +333,14 @@ describe('open-file dialog', () => {
 });
 
 describe('theme', () => {
+  it('the whole window takes the colour scheme: the framework\'s palette on the page follows it', async () => {
+    colour = fakeColorScheme(true);
+    await start();
+    expect(document.documentElement.getAttribute('data-bs-theme')).toBe('dark');
+    act(() => colour.set(false));
+    expect(document.documentElement.getAttribute('data-bs-theme')).toBe('light');
+  });
+
   it('the welcome screen follows the system colour preference at once', async () => {
     colour = fakeColorScheme(true);
     await start();

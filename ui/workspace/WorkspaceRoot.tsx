@@ -1,5 +1,6 @@
 // Root of the main window: the welcome screen while no sheet is open, the sheet workspace otherwise, and the
-// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen.
+// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, and
+// gives the whole window the system's light or dark colours.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../transport';
@@ -11,14 +12,22 @@ import {
   baseName,
   markFailed,
   markLoaded,
+  switchSheet,
   updateList,
   type FileEntry,
   type OpenSheets,
 } from './fileList';
 import LoadingOverlay from './LoadingOverlay';
+import { OpenQueue } from './openQueue';
 import SheetWorkspace from './SheetWorkspace';
 import { startWorkspace } from './startWorkspace';
 import WelcomeScreen from './WelcomeScreen';
+
+/** A path the core accepted, with the table name it gave. */
+interface Opened {
+  table: string;
+  path: string;
+}
 
 export default function WorkspaceRoot() {
   const [theme, setTheme] = useState<Theme>(currentTheme);
@@ -29,21 +38,34 @@ export default function WorkspaceRoot() {
   // already gone.
   const finishedTables = useRef(new Set<string>());
   const failedTables = useRef(new Map<string, string>());
+  // Sheets join the list in the order their paths were given, whatever order the answers come in.
+  const openQueue = useRef(new OpenQueue<Opened>());
 
-  const openPath = useCallback((path: string) => {
-    invoke('invoke_open', { file: path })
-      .then((table) => {
-        const failure = failedTables.current.get(table);
-        const entry: FileEntry =
-          failure !== undefined
-            ? { table, name: baseName(path), path, status: 'error', message: failure }
-            : { table, name: baseName(path), path, status: finishedTables.current.has(table) ? 'loaded' : 'loading' };
-        setSheets((latest) => appendSheet(latest, entry));
-      })
-      .catch(() => {
-        // The core refused the file: no sheet, no message.
-      });
+  useEffect(() => {
+    document.documentElement.setAttribute('data-bs-theme', theme);
+  }, [theme]);
+
+  const addOpened = useCallback((ready: Opened[]) => {
+    if (ready.length === 0) return;
+    const entries = ready.map(({ table, path }): FileEntry => {
+      const failure = failedTables.current.get(table);
+      if (failure !== undefined) return { table, name: baseName(path), path, status: 'error', message: failure };
+      return { table, name: baseName(path), path, status: finishedTables.current.has(table) ? 'loaded' : 'loading' };
+    });
+    setSheets((latest) => entries.reduce(appendSheet, latest));
   }, []);
+
+  const openPath = useCallback(
+    (path: string) => {
+      const ticket = openQueue.current.reserve();
+      invoke('invoke_open', { file: path }).then(
+        (table) => addOpened(openQueue.current.settle(ticket, { table, path })),
+        // The core refused the file: no sheet, no message; the sheets after it may join now.
+        () => addOpened(openQueue.current.settle(ticket, null)),
+      );
+    },
+    [addOpened],
+  );
 
   const sheetLoaded = useCallback((table: string) => {
     finishedTables.current.add(table);
@@ -55,9 +77,27 @@ export default function WorkspaceRoot() {
     setSheets((latest) => updateList(latest, (files) => markFailed(files, table, message)));
   }, []);
 
+  const openFromDialog = useCallback(() => {
+    chooseFiles().then(
+      (paths) => paths.forEach(openPath),
+      (err: unknown) => console.error('ファイル選択エラー:', err),
+    );
+  }, [openPath]);
+
+  const switchTo = useCallback((step: 1 | -1) => setSheets((latest) => switchSheet(latest, step)), []);
+
   useEffect(
-    () => startWorkspace({ setTheme, openPath, sheetLoaded, sheetFailed, started: () => setStarting(false) }),
-    [openPath, sheetLoaded, sheetFailed],
+    () =>
+      startWorkspace({
+        setTheme,
+        openPath,
+        sheetLoaded,
+        sheetFailed,
+        openFiles: openFromDialog,
+        switchSheet: switchTo,
+        started: () => setStarting(false),
+      }),
+    [openPath, sheetLoaded, sheetFailed, openFromDialog, switchTo],
   );
 
   const updateFiles = useCallback((change: (files: FileEntry[]) => FileEntry[]) => {
@@ -68,13 +108,6 @@ export default function WorkspaceRoot() {
     setSheets((latest) => activate(latest, table));
   }, []);
 
-  const openFromDialog = useCallback(() => {
-    chooseFiles().then(
-      (paths) => paths.forEach(openPath),
-      (err: unknown) => console.error('ファイル選択エラー:', err),
-    );
-  }, [openPath]);
-
   const { files, active } = sheets;
   return (
     <>
@@ -84,6 +117,7 @@ export default function WorkspaceRoot() {
           updateFiles={updateFiles}
           active={active ?? files[0].table}
           setActive={setActive}
+          onOpenFiles={openFromDialog}
         />
       ) : (
         <WelcomeScreen theme={theme} onOpenFiles={openFromDialog} />

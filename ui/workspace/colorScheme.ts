@@ -1,4 +1,6 @@
-// The system's light or dark preference, which colours the welcome screen.
+// The system's light or dark preference, which colours the whole window (the waiting overlay excepted).
+
+import { useEffect, useState } from 'react';
 
 export type Theme = 'dark' | 'light';
 
@@ -20,4 +22,11 @@ export function followTheme(onTheme: (theme: Theme) => void): () => void {
   const onChange = (event: MediaQueryListEvent) => onTheme(event.matches ? 'dark' : 'light');
   query.addEventListener('change', onChange);
   return () => query.removeEventListener('change', onChange);
+}
+
+/** The system's light or dark preference, kept up to date, for components that colour themselves. */
+export function useTheme(): Theme {
+  const [theme, setTheme] = useState<Theme>(currentTheme);
+  useEffect(() => followTheme(setTheme), []);
+  return theme;
 }

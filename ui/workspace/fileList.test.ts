@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { activate, appendSheet, baseName, markLoaded, updateList, withActiveRule, type FileEntry } from './fileList';
+import { activate, appendSheet, baseName, markLoaded, switchSheet, updateList, withActiveRule, type FileEntry } from './fileList';
 
 const entry = (table: string, status: FileEntry['status'] = 'loading'): FileEntry => ({
   table,
@@ -80,5 +80,24 @@ describe('markLoaded', () => {
       ['T1', 'loaded'],
       ['T2', 'loading'],
     ]);
+  });
+});
+
+describe('switchSheet', () => {
+  const three = { files: [entry('T1'), entry('T2'), entry('T3')], active: 'T2' };
+  it.each([
+    ['T2', 1, 'T3'],
+    ['T3', 1, 'T1'],
+    ['T2', -1, 'T1'],
+    ['T1', -1, 'T3'],
+  ] as const)('from %s by %i -> %s', (active, step, expected) => {
+    expect(switchSheet({ ...three, active }, step).active).toBe(expected);
+  });
+
+  it('leaves a single sheet and an empty list alone', () => {
+    const one = { files: [entry('T1')], active: 'T1' };
+    expect(switchSheet(one, 1)).toBe(one);
+    const none = { files: [], active: null };
+    expect(switchSheet(none, -1)).toBe(none);
   });
 });

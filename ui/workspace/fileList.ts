@@ -50,6 +50,14 @@ export function activate(sheets: OpenSheets, table: string): OpenSheets {
   return withActiveRule({ files: sheets.files, active: table });
 }
 
+/** The next (step 1) or previous (step -1) sheet becomes active, going round at the ends of the list. */
+export function switchSheet(sheets: OpenSheets, step: 1 | -1): OpenSheets {
+  const { files, active } = sheets;
+  if (files.length < 2) return sheets;
+  const at = Math.max(0, files.findIndex((f) => f.table === active));
+  return activate(sheets, files[(at + step + files.length) % files.length].table);
+}
+
 /**
  * The sheet is complete in the core: its entry is replaced by a new loaded record, also when it was already
  * loaded (a sheet created empty), so that its view reads the finished sheet again. An unknown table, or a

@@ -1,18 +1,31 @@
-// Rules of the new-sheet dialog's two number fields, and the name of a sheet created empty.
+// Rules of the new-sheet dialog's two number fields, and the name of a sheet created empty. A field keeps
+// the text the user types; only creating reads it as a count and brings it within the field's limits.
 
-export const COLUMN_LIMITS = { min: 1, max: 50, initial: 5 } as const;
-export const RECORD_LIMITS = { min: 1, max: 10000, initial: 100 } as const;
-
-/** A field's text as a decimal integer (sign and digits up to the first other character); nothing or 0 is 1. */
-export function parseCount(text: string): number {
-  const n = Number.parseInt(text, 10);
-  return Number.isNaN(n) || n === 0 ? 1 : n;
+export interface CountLimits {
+  min: number;
+  max: number;
+  initial: number;
 }
 
-export function canCreate(columns: number, records: number): boolean {
-  return (
-    columns >= COLUMN_LIMITS.min && columns <= COLUMN_LIMITS.max && records >= RECORD_LIMITS.min && records <= RECORD_LIMITS.max
-  );
+export const COLUMN_LIMITS: CountLimits = { min: 1, max: 50, initial: 5 };
+export const RECORD_LIMITS: CountLimits = { min: 1, max: 10000, initial: 100 };
+
+/** A field's text as a decimal integer (sign and digits up to the first other character); null without one. */
+export function readCount(text: string): number | null {
+  const n = Number.parseInt(text, 10);
+  return Number.isNaN(n) ? null : n;
+}
+
+/** What creating makes of a field's text: the count brought within the limits, or null without a count. */
+export function countToCreate(text: string, limits: CountLimits): number | null {
+  const n = readCount(text);
+  return n === null ? null : Math.min(limits.max, Math.max(limits.min, n));
+}
+
+/** Whether the text is a count within the limits (otherwise the field shows it will be changed). */
+export function withinLimits(text: string, limits: CountLimits): boolean {
+  const n = readCount(text);
+  return n !== null && n >= limits.min && n <= limits.max;
 }
 
 export function newSheetName(columns: number, records: number): string {

@@ -1,10 +1,12 @@
 // What the main window does once when its workspace first appears, in this order: window title, colour
-// scheme, file drops, the command-line files, emit-open and emit-error, the key filter; then the waiting overlay goes.
+// scheme, file drops, the command-line files, emit-open and emit-error, the key filter and the workspace's
+// own keys; then the waiting overlay goes.
 // Failed calls never hold the start-up up: the overlay goes whatever the core answers.
 
 import { invoke, listen, onFileDrop, shell } from '../transport';
 import { followTheme, type Theme } from './colorScheme';
 import { installKeyFilter } from './keyFilter';
+import { installWorkspaceShortcuts } from './shortcuts';
 
 export interface WorkspaceHooks {
   setTheme(theme: Theme): void;
@@ -14,6 +16,10 @@ export interface WorkspaceHooks {
   sheetLoaded(table: string): void;
   /** the core gave up loading the sheet */
   sheetFailed(table: string, message: string): void;
+  /** runs the open-file dialog (Ctrl+O) */
+  openFiles(): void;
+  /** makes the next or previous sheet active (Ctrl+Tab, Ctrl+Shift+Tab) */
+  switchSheet(step: 1 | -1): void;
   /** called once, when the start-up is done */
   started(): void;
 }
@@ -50,6 +56,7 @@ export function startWorkspace(hooks: WorkspaceHooks): () => void {
       }),
     );
     undo.push(installKeyFilter(window));
+    undo.push(installWorkspaceShortcuts(window, { openFiles: hooks.openFiles, switchSheet: hooks.switchSheet }));
     hooks.started();
   })();
 

@@ -21,7 +21,7 @@ TEST(Workers, WhatEscapesAWorkerIsReportedAndTheOthersGoOn) {
   workers.start("Tb", [](std::stop_token) { throw std::runtime_error("disk on fire"); },
                 [&](const std::string& what) { escaped_error.set_value(what); });
   EXPECT_EQ(escaped_alloc.get_future().get(), "メモリが不足しています (std::bad_alloc)");
-  EXPECT_EQ(escaped_error.get_future().get(), "内部エラー: disk on fire");
+  EXPECT_EQ(escaped_error.get_future().get(), "内部エラー (disk on fire)");
   std::atomic<bool> ran{false};
   workers.start("Tc", [&](std::stop_token) { ran = true; }, [](const std::string&) {});
   workers.stop_all();

@@ -95,7 +95,7 @@ TEST(ImportReader, RecordWiderThanASheetFailsBeforeAnyPadding) {
     EXPECT_EQ(reading.read_error, too_many_columns_text(c.failing_line)) << c.name;
   }
   EXPECT_EQ(too_many_columns_text(2),
-            "列が多すぎます: 2 行目のフィールドが 665 を超えています (too many columns: a sheet holds at most 665)");
+            "列が多すぎます: 2 行目のフィールドが 665 を超えています");
 }
 
 // A quoted stretch is kept whole however many lines it runs over, as long as
@@ -137,7 +137,7 @@ TEST(ImportReader, RecordLongerThanACellFails) {
   ASSERT_TRUE(reading.failure);
   EXPECT_EQ(reading.failure->kind, ErrorKind::too_large);
   EXPECT_EQ(reading.read_error,
-            "行が長すぎます: 2 行目の値が合わせて 10 バイトを超えています (record too long: a row holds at most 10 bytes)");
+            "行が長すぎます: 2 行目の値が合わせて 10 バイトを超えています");
 }
 
 // The encoding waits for the first line with a byte above 7F.

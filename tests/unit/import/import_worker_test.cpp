@@ -210,7 +210,7 @@ TEST_F(ImportTest, ColumnLimitFailureIsReportedAndKeepsEarlierRows) {
   const auto events = import(write("too_wide.csv", "first\n" + wide(666)));
   ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
   EXPECT_EQ(events[0].payload["table"], "Tsheet");
-  EXPECT_NE(events[0].payload["message"].get<std::string>().find("too many columns"), std::string::npos);
+  EXPECT_EQ(events[0].payload["message"], "列が多すぎます: 2 行目のフィールドが 665 を超えています");
   EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"first"}}));
 
   // After rows have been committed the table can no longer be rebuilt; the
@@ -269,7 +269,7 @@ TEST_F(ImportTest, LineWiderThanASheetFailsAtOnce) {
   const auto events = import(write("a.csv", content));
   ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
   EXPECT_EQ(events[0].payload["message"],
-            "列が多すぎます: 2 行目のフィールドが 665 を超えています (too many columns: a sheet holds at most 665)");
+            "列が多すぎます: 2 行目のフィールドが 665 を超えています");
   EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"a"}}));
 }
 
@@ -444,6 +444,19 @@ TEST_F(ImportTest, NewSheetHasItsColumnsTogetherAndEmptyRows) {
   run_new_sheet(db, failing, "Tnew", 1, 1);  // the table exists already
   ASSERT_EQ(names_of(failing->events()), (std::vector<std::string>{"emit-error"}));
   EXPECT_EQ(failing->events()[0].payload["table"], "Tnew");
+}
+
+// The user reads these texts: Japanese, with SQLite's own words kept in parentheses.
+TEST_F(ImportTest, FailureTextsAreJapaneseWithTheDatabaseDetailInParentheses) {
+  import(write("first.csv", "1\n"), "Ttaken");
+  const auto again = import(write("second.csv", "2\n"), "Ttaken");
+  ASSERT_EQ(names_of(again), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(again[0].payload["message"], "シートを作成できませんでした (table \"Ttaken\" already exists)");
+
+  auto sink = std::make_shared<RecordingEventSink>();
+  run_new_sheet(db, sink, "Ttaken", 1, 1);
+  ASSERT_EQ(names_of(sink->events()), (std::vector<std::string>{"emit-error"}));
+  EXPECT_EQ(sink->events()[0].payload["message"], "シートを作成できませんでした (table \"Ttaken\" already exists)");
 }
 
 }  // namespace

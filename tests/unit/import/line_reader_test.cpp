@@ -165,7 +165,7 @@ TEST(LineReader, LineLongerThanTheLimitFails) {
     }
   }
   EXPECT_EQ(line_too_long_text(3, 1000000000),
-            "行が長すぎます: 3 行目が 1000000000 バイトを超えています (line too long: a cell holds at most 1000000000 bytes)");
+            "行が長すぎます: 3 行目が 1000000000 バイトを超えています");
 }
 
 TEST(LineReader, ModeIsChosenFromTheFirstTwoBytesOnly) {

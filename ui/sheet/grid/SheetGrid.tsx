@@ -5,7 +5,12 @@
 //
 // Library traps handled here: row headers need their own marker renderer; undo/redo, the context menu and
 // the "selection ended" moment are not provided and are built from key, mouse and edit callbacks; a paste or
-// fill is told apart from typing by flags set just before the edit arrives.
+// fill is told apart from typing by flags set just before the edit arrives; a click on a column border would
+// shrink the column (see columnResize.ts); only the active cell's header would be highlighted, so the
+// headers of every selected row and column are drawn highlighted here.
+//
+// Its element says what the grid holds for whoever drives it from outside: the selected ranges
+// (data-selection, "row1,col1,row2,col2" joined by ";") and the column widths (data-column-widths).
 
 import '@glideapps/glide-data-grid/dist/index.css';
 import {
@@ -25,11 +30,14 @@ import {
   type Item,
 } from '@glideapps/glide-data-grid';
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { useTheme } from '../../workspace/colorScheme';
+import { ColumnResizeTracker, type ResizeAction } from './columnResize';
 import GridContextMenu from './GridContextMenu';
 import { nextSort } from './gridSort';
 import { GridStore } from './gridStore';
 import { rangeInside, rangesToSelection, rangeValues, selectionToRanges } from './gridSelection';
 import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
+import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
 import { renderersWithRowHeaders } from './rowMarker';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
@@ -48,9 +56,6 @@ export interface SheetGridProps extends GridHooks {
    */
   sortOnHeaderClick?: boolean;
 }
-
-// Row headers in the size of the cell text (the library's default marker font is tiny).
-const GRID_THEME = { markerFontStyle: '12px' };
 
 const EMPTY_SELECTION: GridSelection = { columns: CompactSelection.empty(), rows: CompactSelection.empty() };
 
@@ -81,12 +86,27 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     rowHeader.current = props.rowHeader;
     redraw();
   }, [props.rowHeader, redraw]);
-  const renderers = useMemo(() => renderersWithRowHeaders(() => rowHeader.current), []);
-
   const [selection, setSelection] = useState<GridSelection>(EMPTY_SELECTION);
   const selectionRef = useRef(selection);
   selectionRef.current = selection;
   const selectionChanged = useRef(false);
+  // The selected ranges, worked out once per selection for the header highlight drawn for every row.
+  const ranges = useMemo(
+    () => selectionToRanges(selection, Math.max(1, store.rowCount()), columnCount),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [selection, columnCount, version],
+  );
+  const rangesRef = useRef(ranges);
+  rangesRef.current = ranges;
+  const renderers = useMemo(
+    () =>
+      renderersWithRowHeaders(
+        () => rowHeader.current,
+        (row) => rangesRef.current.some((r) => row >= r.row1 && row <= r.row2),
+      ),
+    [],
+  );
+  const theme = useTheme();
 
   const editor = useRef<DataEditorRef>(null);
   const container = useRef<HTMLDivElement>(null);
@@ -239,21 +259,62 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
 
   const drawHeader = useCallback<DrawHeaderCallback>(
     (args, drawContent) => {
+      const { ctx, rect, theme: colours, columnIndex, isSelected, hasSelectedCell } = args;
+      // The library colours a wholly selected column and the active cell's column; every other column of the
+      // selection gets the active cell's colour here (its 1 px left edge is the border line).
+      if (!isSelected && !hasSelectedCell && rangesRef.current.some((r) => columnIndex >= r.col1 && columnIndex <= r.col2)) {
+        ctx.fillStyle = colours.bgHeaderHasFocus;
+        ctx.fillRect(rect.x + 1, rect.y, rect.width - 1, rect.height);
+      }
       drawContent();
       const sort = store.sort();
-      if (sort && store.screenColumn(sort.dataCol) === args.columnIndex) {
-        const { ctx, rect, theme } = args;
-        ctx.fillStyle = theme.textHeader;
+      if (sort && store.screenColumn(sort.dataCol) === columnIndex) {
+        ctx.fillStyle = colours.textHeader;
         ctx.textAlign = 'right';
         ctx.fillText(sort.direction === 'asc' ? '▲' : '▼', rect.x + rect.width - 8, rect.y + rect.height / 2);
         ctx.textAlign = 'left';
       }
-      hooks.current.onHeaderDrawn?.(args.columnIndex, args.ctx, args.rect);
+      hooks.current.onHeaderDrawn?.(columnIndex, ctx, rect);
     },
     [store],
   );
 
+  // Column borders: a click does nothing, a drag resizes, a double-click fits the column to its content.
+  const [resizes] = useState(() => new ColumnResizeTracker());
+  const buttonDown = useRef(false);
+  useEffect(() => {
+    // In the capture phase: the library reads the release in the bubble phase of the same event, and the
+    // state must already say the button is up then.
+    const down = () => {
+      buttonDown.current = true;
+      resizes.press(performance.now());
+    };
+    const up = () => {
+      buttonDown.current = false;
+      window.setTimeout(() => resizes.released(), 0);
+    };
+    window.addEventListener('mousedown', down, true);
+    window.addEventListener('mouseup', up, true);
+    return () => {
+      window.removeEventListener('mousedown', down, true);
+      window.removeEventListener('mouseup', up, true);
+    };
+  }, [resizes]);
+  const applyResize = (action: ResizeAction, col: number, width: number) => {
+    if (action === 'ignore') return;
+    setWidths((w) => {
+      if (w[col] === width) return w;
+      const next = [...w];
+      next[col] = width;
+      return next;
+    });
+    if (action === 'show-and-report') hooks.current.onColumnResized?.(col, width);
+  };
+
   const scroller = () => container.current?.querySelector<HTMLElement>('.dvn-scroller') ?? null;
+  // Offsets asked for while the scrolling viewport could not take them yet: they are what the grid reports
+  // until it has taken them, so a page that arrives meanwhile keeps the intended place.
+  const pendingScroll = useRef<ScrollOffsets | null>(null);
 
   useImperativeHandle(
     ref,
@@ -303,19 +364,25 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         });
       },
       getScrollOffsets(): ScrollOffsets {
+        if (pendingScroll.current !== null) return pendingScroll.current;
         const el = scroller();
         return { top: el?.scrollTop ?? 0, left: el?.scrollLeft ?? 0 };
       },
       setScrollOffsets(offsets: ScrollOffsets) {
         // The scrolling viewport appears once the grid has measured its container: wait a few frames for it.
         let frames = 0;
+        pendingScroll.current = offsets;
         const apply = () => {
+          if (pendingScroll.current !== offsets) return;  // asked for again since
           const el = scroller();
           if (el && el.scrollHeight > el.clientHeight + offsets.top - 1) {
             el.scrollTop = offsets.top;
             el.scrollLeft = offsets.left;
+            pendingScroll.current = null;
           } else if (frames++ < 30) {
             requestAnimationFrame(apply);
+          } else {
+            pendingScroll.current = null;
           }
         };
         apply();
@@ -331,6 +398,8 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
       className={'sheet-grid ' + (className ?? '')}
       // Which screen column the rows are sorted by and how, for whoever drives the grid from outside.
       data-sort={sortText(store)}
+      data-selection={ranges.map((r) => `${r.row1},${r.col1},${r.row2},${r.col2}`).join(';')}
+      data-column-widths={columns.map((c) => (c as { width: number }).width).join(',')}
     >
       <DataEditorCore
         ref={editor}
@@ -343,7 +412,9 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         headerIcons={sprites}
         imageWindowLoader={imageWindowLoader}
         rowMarkers={{ kind: 'number', width: ROW_HEADER_WIDTH }}
-        theme={GRID_THEME}
+        theme={gridTheme(theme)}
+        rowHeight={ROW_HEIGHT}
+        headerHeight={HEADER_HEIGHT}
         smoothScrollX
         smoothScrollY
         getCellsForSelection
@@ -376,14 +447,14 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
           // Reported as "moved columns now stand before what was column target" (target = count for last).
           hooks.current.onColumnMoved?.([from], to > from ? to + 1 : to);
         }}
-        onColumnResize={(_column, width, col) =>
-          setWidths((w) => {
-            const next = [...w];
-            next[col] = width;
-            return next;
-          })
-        }
-        onColumnResizeEnd={(_column, width, col) => hooks.current.onColumnResized?.(col, width)}
+        onColumnResizeStart={(_column, _width, col) => resizes.start(col)}
+        onColumnResize={(_column, width, col) => applyResize(resizes.resize(col, buttonDown.current), col, width)}
+        onColumnResizeEnd={(_column, width, col) => applyResize(resizes.end(), col, width)}
+        onVisibleRegionChanged={() => {
+          const el = scroller();
+          // Not while a scroll position asked for is still on its way: that one is what counts.
+          if (el && pendingScroll.current === null) hooks.current.onScrolled?.({ top: el.scrollTop, left: el.scrollLeft });
+        }}
         onCellContextMenu={onCellContextMenu}
         onHeaderMenuClick={(col, bounds) => hooks.current.onHeaderMenuClick?.(col, bounds)}
         onHeaderClicked={onHeaderClicked}

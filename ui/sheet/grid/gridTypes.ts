@@ -30,7 +30,10 @@ export interface GridHooks {
   onAfterChange?(changes: CellChange[], source: ChangeSource): void;
   /** grid columns `moved` now stand before what was grid column `target` (= column count for "last") */
   onColumnMoved?(moved: number[], target: number): void;
+  /** a drag on the column's border ended, or a double-click on it fitted the column to its content */
   onColumnResized?(col: number, width: number): void;
+  /** the user scrolled the grid (also by moving the selection out of sight) */
+  onScrolled?(offsets: ScrollOffsets): void;
   /** the user finished selecting (mouse or key released); ranges in selection order */
   onSelectionEnd?(ranges: GridRange[]): void;
   onAfterUndo?(): void;
