@@ -211,7 +211,7 @@ describe('sheet view in the real program', () => {
       const errors = s.toasts.filter((t) => t.status === 'error');
       assert.equal(errors.length, 2);
       assert.ok(errors.some((t) => t.text.includes('not-a-file.csv') && t.text.includes('フォルダーは読み込めません')));
-      assert.ok(errors.some((t) => t.text.includes('too-wide.csv') && t.text.includes('列を追加できませんでした')));
+      assert.ok(errors.some((t) => t.text.includes('too-wide.csv') && t.text.includes('列が多すぎます')));
 
       // The rows committed before the failure stay viewable.
       s = await program.waitForScreen((s) => s.firstCell === 'r1' && s.rows >= 10 && s.settled, 'the rows loaded before the failure');

@@ -274,7 +274,7 @@ describe('everyday work in the sheet view', () => {
         repeatable: true,
       });
       assert.equal(s.range, '1-2件');
-      assert.equal(s.loadFailure.trim(), '読み込みに失敗しました: 列を追加できませんでした: 1行に700個のフィールドがあり、シートに入る列は665列までです（それまでに読み込んだ行を表示しています）');
+      assert.equal(s.loadFailure.trim(), '読み込みに失敗しました: 列が多すぎます: 3 行目のフィールドが 665 を超えています（それまでに読み込んだ行を表示しています）');
     } finally {
       await program.end();
     }
