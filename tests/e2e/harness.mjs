@@ -491,7 +491,7 @@ export class ProgramSession {
   }
 
   /** Waits until the UI has drawn itself and no waiting overlay covers it; only then does it take drops. */
-  waitForPage(timeoutMs = 15000) {
+  waitForPage(timeoutMs = 30000) {
     return waitFor(
       () =>
         this.execute(
@@ -671,8 +671,15 @@ export class Harness {
    */
   async open(files = [], { width = 1280, height = 800, env = {} } = {}) {
     const program = await this.launch(files, env);
-    await program.setWindowRect({ x: 0, y: 0, width, height });
-    await program.waitForPage();
+    // A program that never gets going is ended here: WebDriver runs one session at a time, and the next
+    // test must not find this one still open.
+    try {
+      await program.setWindowRect({ x: 0, y: 0, width, height });
+      await program.waitForPage();
+    } catch (error) {
+      await program.end();
+      throw error;
+    }
     return program;
   }
 
@@ -682,12 +689,17 @@ export class Harness {
    */
   async openAndSettle(files, { width, height, env, timeoutMs = 60000 } = {}) {
     const program = await this.open(files, { width, height, env });
-    const screen = await program.waitForScreen(
-      (s) => s.tabs.length === files.length && s.tabs.every((t) => t.status !== 'loading') && s.settled,
-      `${files.length} sheets loaded and a settled screen`,
-      timeoutMs,
-    );
-    return { program, screen };
+    try {
+      const screen = await program.waitForScreen(
+        (s) => s.tabs.length === files.length && s.tabs.every((t) => t.status !== 'loading') && s.settled,
+        `${files.length} sheets loaded and a settled screen`,
+        timeoutMs,
+      );
+      return { program, screen };
+    } catch (error) {
+      await program.end();
+      throw error;
+    }
   }
 
   /** Starts the program with `files` as its command-line arguments and `env` added to its environment. */

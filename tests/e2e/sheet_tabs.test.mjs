@@ -103,24 +103,22 @@ describe('sheet tabs in the real program', () => {
         await xdotool(harness.display, 'key', 'ctrl+l');
         await xdotool(harness.display, 'type', folder + '/');
         await xdotool(harness.display, 'key', 'Return');
-        // Select every file of the folder and open them. GTK reads the folder in the background: while the
-        // dialog stays open, the keys are given again.
-        for (let tries = 1; ; tries++) {
-          await xdotool(harness.display, 'windowfocus', '--sync', dialog);
-          await xdotool(harness.display, 'key', 'ctrl+a');
-          await xdotool(harness.display, 'key', 'alt+o');
-          const closed = await waitFor(async () => (await fileDialog()) === undefined, { what: 'the dialog to close', timeoutMs: 3000 })
-            .then(() => true)
-            .catch((error) => {
-              if (tries === 5) throw error;
-              return false;
-            });
-          if (closed) break;
+        // Select every file of the folder and open them. GTK reads the folder in the background: until the
+        // page has the dialog's answer, the keys are given again (the dialog's window may be gone by then, and
+        // a search for it may fail on a busy display, so only the answer says the dialog is done).
+        const answered = () => program.execute(() => window.__dialogAnswer);
+        let answer = null;
+        for (let tries = 1; answer === null && tries <= 5; tries++) {
+          try {
+            await xdotool(harness.display, 'windowfocus', '--sync', dialog);
+            await xdotool(harness.display, 'key', 'ctrl+a');
+            await xdotool(harness.display, 'key', 'alt+o');
+          } catch {
+            // The dialog has closed: its answer is on its way.
+          }
+          answer = await waitFor(answered, { until: (a) => a !== null, what: "the dialog's answer", timeoutMs: 3000 }).catch(() => null);
         }
-        const answer = await waitFor(() => program.execute(() => window.__dialogAnswer), {
-          until: (a) => a !== null,
-          what: "the dialog's answer",
-        });
+        answer ??= await waitFor(answered, { until: (a) => a !== null, what: "the dialog's answer" });
         assert.equal(answer.length, 3, JSON.stringify(answer));
         const chosen = answer.map((p) => p.split('/').pop());
         const s = await program.waitForScreen((s) => s.tabs.length === 4 && s.settled, 'the chosen files as sheets');

@@ -140,8 +140,10 @@ describe('the workspace in the real program', () => {
             }
             return getComputedStyle(document.body).backgroundColor;
           };
+          // The grid draws its canvas a frame or two after the page has settled.
           const canvas = document.querySelector('.sheet-grid canvas[data-testid=data-grid-canvas]');
-          const cell = canvas.getContext('2d').getImageData(100 + 150 + 75, 30 + 25 * 3 + 20, 1, 1).data;
+          const cell = canvas?.getContext('2d').getImageData(100 + 150 + 75, 30 + 25 * 3 + 20, 1, 1).data;
+          if (!cell || cell[3] === 0) return null;
           return {
             toolbar: bg('.sheet-toolbar'),
             tabBar: bg('.sheet-tab-bar'),
@@ -150,7 +152,7 @@ describe('the workspace in the real program', () => {
             text: getComputedStyle(document.querySelector('.sheet-range-text')).color,
           };
         });
-      const c = await colours();
+      const c = await waitFor(colours, { until: (c) => c !== null, what: "the grid's canvas drawn" });
       for (const part of ['toolbar', 'tabBar', 'statusBar', 'cell']) assert.ok(brightness(c[part]) < 100, `${part} ${c[part]}`);
       assert.ok(brightness(c.text) > 150, `text ${c.text}`);
 
