@@ -271,6 +271,9 @@ const wrapperScript = (stateDir, env) => `#!/bin/sh
 ${Object.entries(env)
   .map(([name, value]) => `export ${name}=${shellQuote(value)}`)
   .join('\n')}
+# The program runs in its own scratch folder: files a test names relatively, and the default files made
+# for names that do not exist, land there and go with it, never in the checkout.
+cd ${shellQuote(stateDir)} || exit 1
 # Runs the program in a subshell that outlives this script, so its exit
 # status is written even when WebDriver kills this script at session end.
 (

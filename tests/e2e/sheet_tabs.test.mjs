@@ -107,8 +107,10 @@ describe('sheet tabs in the real program', () => {
         // page has the dialog's answer, the keys are given again (the dialog's window may be gone by then, and
         // a search for it may fail on a busy display, so only the answer says the dialog is done).
         const answered = () => program.execute(() => window.__dialogAnswer);
+        // On a busy machine GTK may take many seconds to list the folder; keys given before that select nothing.
         let answer = null;
-        for (let tries = 1; answer === null && tries <= 5; tries++) {
+        const giveUp = Date.now() + 45000;
+        while (answer === null && Date.now() < giveUp) {
           try {
             await xdotool(harness.display, 'windowfocus', '--sync', dialog);
             await xdotool(harness.display, 'key', 'ctrl+a');

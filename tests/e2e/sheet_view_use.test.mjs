@@ -154,10 +154,17 @@ describe('everyday work in the sheet view', () => {
     const file = await writeCsv(dir, 'place.csv', 2500);
     const { program } = await harness.openAndSettle([file]);
     try {
+      // The grid's scrolling viewport appears a moment after the page has settled.
       const scrollTo = async (top) => {
-        await program.execute((t) => {
-          document.querySelector('.sheet-grid .dvn-scroller').scrollTop = t;
-        }, [top]);
+        await waitFor(
+          () =>
+            program.execute((t) => {
+              const scroller = document.querySelector('.sheet-grid .dvn-scroller');
+              if (scroller) scroller.scrollTop = t;
+              return scroller !== null;
+            }, [top]),
+          { what: "the grid's scrolling viewport" },
+        );
         return program.waitForScreen((s) => s.scroll?.top === top, `the grid scrolled to ${top}`);
       };
       await scrollTo(3000);
