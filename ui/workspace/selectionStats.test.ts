@@ -2,13 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { selectionStats } from './selectionStats';
 
 describe('selectionStats', () => {
-  // toLocaleString follows the test run's locale; the cases use values whose grouping shows only in the
-  // 1,234,567 case, checked against the same locale call.
-  const grouped = (1234567).toLocaleString();
   it.each([
     ['numbers and a text: the text counts but adds nothing', ['10', '20', 'abc'], { count: 3, average: '10', sum: '30' }],
     ['a fraction: two decimals', ['1.5', '2'], { count: 2, average: '1.75', sum: '3.50' }],
-    ['a whole sum in the locale grouping, the average with two decimals and no grouping', ['1000000', '234567'], { count: 2, average: '617283.50', sum: grouped }],
+    ['a whole sum in the locale grouping, the average with two decimals and no grouping', ['1000000', '234567'], { count: 2, average: '617283.50', sum: '1,234,567' }],
     ['empty cells are 0', ['', '', ''], { count: 3, average: '0', sum: '0' }],
     ['only texts: no average and no sum', ['a', 'b'], { count: 2 }],
     ['hexadecimal and blanks around a number', ['0x10', ' 5 '], { count: 2, average: '10.50', sum: '21' }],

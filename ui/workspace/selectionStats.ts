@@ -11,9 +11,12 @@ export interface SelectionStats {
   sum?: string;
 }
 
-/** A value without a fractional part in the locale's grouping (1,234,567); any other with two decimals. */
+// Grouped as the rest of the program groups its numbers; a web view started in the C locale would not group.
+const grouping = new Intl.NumberFormat('ja-JP');
+
+/** A value without a fractional part with its digits grouped (1,234,567); any other with two decimals. */
 export function statisticText(value: number): string {
-  return Number.isInteger(value) ? value.toLocaleString() : value.toFixed(2);
+  return Number.isInteger(value) ? grouping.format(value) : value.toFixed(2);
 }
 
 export function selectionStats(values: readonly string[]): SelectionStats {
