@@ -405,6 +405,10 @@ export function readScreen() {
       sort: resultElement.querySelector('.sheet-grid')?.dataset.sort ?? null,
     },
   };
+  const statusBarElement = document.querySelector('.status-bar');
+  const storageSwitch = document.getElementById('custom-toggle-switch');
+  const switchOn = (id) => document.getElementById(id)?.checked ?? null;
+  const exportDialog = document.querySelector('.modal.show.export-dialog');
   const gridElement = document.querySelector('.sheet-grid');
   const scroller = gridElement?.querySelector('.dvn-scroller');
   return {
@@ -455,6 +459,27 @@ export function readScreen() {
     emptyState: text('.sheet-empty-state'),
     /** the strip above the grid that says why a load failed */
     loadFailure: text('.sheet-load-failure'),
+    /** the status bar: the storage switch and the statistics texts (null where not shown) */
+    statusBar: statusBarElement && {
+      label: statusBarElement.querySelector('.form-check-label')?.textContent ?? null,
+      on: storageSwitch?.checked ?? null,
+      disabled: storageSwitch?.disabled ?? null,
+      /** the mode the bar holds, and whether a switch is on its way */
+      fileBase: statusBarElement.dataset.fileBase === 'true',
+      switching: statusBarElement.dataset.switching === 'true',
+      average: text('[data-testid=stats-average]'),
+      count: text('[data-testid=stats-count]'),
+      sum: text('[data-testid=stats-sum]'),
+    },
+    /** the export dialog's choices while it is open (a switch that is not shown is null) */
+    exportDialog: exportDialog && {
+      encoding: document.getElementById('export-encoding')?.value ?? null,
+      lineEnding: document.getElementById('export-line-ending')?.value ?? null,
+      bom: switchOn('bom-switch'),
+      quoteAll: switchOn('quote-switch'),
+      escapeNewline: switchOn('escape-switch'),
+      all: switchOn('all-switch'),
+    },
     /** accessible name of the element with the keyboard focus */
     focused: document.activeElement?.getAttribute('aria-label') ?? null,
   };

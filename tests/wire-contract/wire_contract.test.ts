@@ -7,6 +7,7 @@ import { describe, expect, it } from 'vitest';
 import type { CommandName, Commands } from '../../ui/transport';
 import type { ColumnState } from '../../ui/sheet/columnState';
 import { selectArgs } from '../../ui/sheet/pageQuery';
+import { exportArgs, exportResult, INITIAL_EXPORT_CHOICES } from '../../ui/sheet/exportChoices';
 import { COLUMN_LIMITS, RECORD_LIMITS } from '../../ui/workspace/newSheet';
 import { consoleArgs, readAnswer } from '../../ui/console/consoleQuery';
 import type { QueryConsoleRows } from '../../ui/transport';
@@ -90,6 +91,16 @@ describe('the core accepts what the UI sends', () => {
         filename: '/nonexistent/folder/page.csv',
         search: 'x',
       }),
+      // What the export dialog sends: the page on screen under a sort, and every row.
+      call(
+        'invoke_export',
+        exportArgs(
+          selectArgs('Tcontract', columns.map((c) => ({ ...c, sorting: { sortOrder: 'desc', sortType: 'real' } })), 1000, 1000),
+          exportResult({ ...INITIAL_EXPORT_CHOICES, encoding: 'EUC-JP', lineEnding: '\\n', all: false }),
+          '/nonexistent/folder/dialog-page.csv',
+        ),
+      ),
+      call('invoke_export', exportArgs(selectArgs('Tcontract', columns, 0, 0), exportResult(INITIAL_EXPORT_CHOICES), '/nonexistent/folder/all.csv')),
       call('invoke_to_memory_base', {}),
       call('invoke_table_name_change', { old: 'Tcontract', new: '売上 "2024"' }),
       call('invoke_remove', { table: '売上 "2024"' }),

@@ -24,6 +24,8 @@ import { keyBelongsElsewhere } from '../workspace/shortcuts';
 import type { UpdateWorkspaceStatus } from '../workspace/workspaceStatus';
 import { columnCache } from './columnCache';
 import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type ColumnState } from './columnState';
+import ExportDialog from './ExportDialog';
+import { exportArgs, type ExportResult } from './exportChoices';
 import SheetGrid from './grid/SheetGrid';
 import { rangeValues } from './grid/gridSelection';
 import type { GridHandle, GridRange, ScrollOffsets } from './grid/gridTypes';
@@ -35,6 +37,7 @@ import { placeForArrivingPage, type PageKey } from './pagePlace';
 import { selectArgs } from './pageQuery';
 import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
 import { rowHeaderText } from './rowHeader';
+import { runExport } from './runExport';
 import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetToolbar from './SheetToolbar';
 import { viewStateCache } from './viewStateCache';
@@ -79,6 +82,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
   // The sheet's total while the question before showing every row of it is open.
   const [largePageTotal, setLargePageTotal] = useState<number | null>(null);
+  const [exportOpen, setExportOpen] = useState(false);
 
   const grid = useRef<GridHandle>(null);
   const rememberedSelection = useRef<GridRange[]>([]);
@@ -297,6 +301,14 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     return () => window.removeEventListener('keydown', onKeyDown, true);
   }, []);
 
+  // The page on screen as the view asks for it: with 全件出力 off, the file holds exactly these rows.
+  const startExport = (result: ExportResult) => {
+    setExportOpen(false);
+    const { columns: list, offset: from, pageSize: size } = latest.current;
+    const page = selectArgs(table, list, from, size);
+    void runExport((filename) => exportArgs(page, result, filename));
+  };
+
   const failure = entry.status === 'error' ? (entry.message ?? '') : undefined;
   // No rows to show once loading is over: an empty file, or a load that failed before its first row.
   const noRows =
@@ -329,7 +341,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
         onCommit={() => {}}
         onTableSettings={() => {}}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
-        onExport={() => {}}
+        onExport={() => setExportOpen(true)}
       />
       {failure !== undefined && !noRows && <SheetLoadFailure failure={failure} />}
       <div className="sheet-grid-container">
@@ -358,6 +370,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
           setOffset(0);
         }}
       />
+      <ExportDialog show={exportOpen} onClose={() => setExportOpen(false)} onExport={startExport} />
       {pageLoadsRunning > 0 && <LoadingOverlay />}
     </div>
   );

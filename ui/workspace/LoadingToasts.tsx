@@ -2,11 +2,12 @@
 // just above the tab bar and kept compact (one line each; a failure adds its reason in one more line, which
 // its tab and its sheet view show in full), so they hide little of the grid and none of the tabs. A loading notice
 // goes when its sheet is complete; a failure stays until the user closes it. A closed notice does not come
-// back while the workspace exists.
+// back while the workspace exists. The notices of exports and failures share the corner, above them.
 
 import { useState } from 'react';
 import { Toast, ToastContainer } from 'react-bootstrap';
 import type { FileEntry } from './fileList';
+import WorkspaceNotices from './WorkspaceNotices';
 
 export default function LoadingToasts({ files }: { files: FileEntry[] }) {
   const [dismissed, setDismissed] = useState<ReadonlySet<string>>(() => new Set());
@@ -15,6 +16,7 @@ export default function LoadingToasts({ files }: { files: FileEntry[] }) {
 
   return (
     <ToastContainer className="loading-toasts">
+      <WorkspaceNotices />
       {shown.map((file) =>
         file.status === 'error' ? (
           <Toast

@@ -64,10 +64,15 @@ export function rangesToSelection(ranges: readonly GridRange[]): GridSelection {
 
 /** Values of every cell of the ranges, range by range, each row by row from left to right. */
 export function rangeValues(ranges: readonly GridRange[], cell: (row: number, col: number) => string): string[] {
-  const values: string[] = [];
+  // Sized up front: a whole page of 50,000 rows by 10 columns is half a million texts, and growing the list
+  // cell by cell costs more than reading them.
+  let size = 0;
+  for (const r of ranges) size += Math.max(r.row2 - r.row1 + 1, 0) * Math.max(r.col2 - r.col1 + 1, 0);
+  const values = new Array<string>(size);
+  let at = 0;
   for (const r of ranges) {
     for (let row = r.row1; row <= r.row2; row++) {
-      for (let col = r.col1; col <= r.col2; col++) values.push(cell(row, col));
+      for (let col = r.col1; col <= r.col2; col++) values[at++] = cell(row, col);
     }
   }
   return values;
