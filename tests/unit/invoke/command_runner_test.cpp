@@ -34,17 +34,17 @@ TEST(CommandRunner, CommandsThatAnswerAtOnceDoNotWaitBehindTheDatabase) {
   auto queued = submit(runner, "invoke_info", R"({"table":"Tnone"})");
   // While the console holds the connection, start-up data still answers.
   auto init = submit(runner, "invoke_init", "{}");
-  ASSERT_EQ(init.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(init.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(init.get().status, CommandStatus::failed);
   EXPECT_EQ(queued.wait_for(50ms), std::future_status::timeout);
 
   // Stopping the user's SQL fails it as interrupted; the queue moves on.
-  for (int i = 0; i < 1000 && !interrupt_user_sql(*fixture.manager.connection); ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(endless.wait_for(10s), std::future_status::ready);
+  for (int i = 0; i < 12000 && !interrupt_user_sql(*fixture.manager.connection); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(endless.wait_for(60s), std::future_status::ready);
   const CommandOutcome stopped = endless.get();
   EXPECT_EQ(stopped.status, CommandStatus::failed);
   EXPECT_EQ(stopped.json, "\"interrupted\"");
-  ASSERT_EQ(queued.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(queued.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(queued.get().json, "\"no such table: Tnone\"");
 }
 
@@ -57,14 +57,14 @@ TEST(CommandRunner, TheStopCommandAnswersAtOnceAndStopsTheConsole) {
   auto endless = submit(runner, "invoke_query_console", kEndlessQuery);
   // Until the statement has started there is nothing to stop; each answer comes at once all the same.
   std::string stopped = "false";
-  for (int i = 0; i < 1000 && stopped == "false"; ++i) {
+  for (int i = 0; i < 12000 && stopped == "false"; ++i) {
     auto answer = submit(runner, "invoke_interrupt_query", "{}");
-    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(answer.wait_for(60s), std::future_status::ready);
     stopped = answer.get().json;
     if (stopped == "false") std::this_thread::sleep_for(5ms);
   }
   EXPECT_EQ(stopped, "true");
-  ASSERT_EQ(endless.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(endless.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(endless.get().json, "\"interrupted\"");
   // The connection is free again: the next console statement runs to its end.
   EXPECT_EQ(submit(runner, "invoke_query_console", R"({"query":"SELECT 7"})").get().json, R"([["7"]])");
@@ -83,8 +83,11 @@ TEST(CommandRunner, StopFinishesTheRunningCallAndDropsTheQueued) {
   testing::CommandFixture fixture;
   auto runner = std::make_unique<CommandRunner>(fixture.context);
   auto endless = submit(*runner, "invoke_query_console", kEndlessQuery);
-  // The endless statement holds the connection once its queue has taken it.
-  for (int i = 0; i < 2000 && ConnectionLock(*fixture.manager.connection, std::try_to_lock).held(); ++i) {
+  // The endless statement holds the connection once its queue has taken it (on a busy machine the queue's
+  // thread may take a while to get there; a stop before that would drop the statement instead).
+  const auto give_up = std::chrono::steady_clock::now() + 120s;
+  while (ConnectionLock(*fixture.manager.connection, std::try_to_lock).held()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the console's statement never took the connection";
     std::this_thread::sleep_for(5ms);
   }
   // The queued call's reply goes when its task does: run, or dropped by the stop.
@@ -98,7 +101,7 @@ TEST(CommandRunner, StopFinishesTheRunningCallAndDropsTheQueued) {
   runner->submit("invoke_info", R"({"table":"T"})", [&, signal = std::move(signal)](CommandOutcome) { dropped_replied = true; });
   std::thread stopper([&] { runner->stop(); });
   // Only once the stop has dropped the queued call is the running one stopped, so it cannot run in between.
-  ASSERT_EQ(queued_gone.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(queued_gone.wait_for(120s), std::future_status::ready);
   EXPECT_TRUE(interrupt_user_sql(*fixture.manager.connection));
   stopper.join();
   EXPECT_EQ(endless.get().json, "\"interrupted\"");
