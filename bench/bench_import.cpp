@@ -1,14 +1,24 @@
-// Import benchmark: generates CSV files (1,000,000 x 10 mixed UTF-8, the same
-// in Shift_JIS, 100,000 x 100) and imports each into an in-memory and a file
+// Import benchmark: generates CSV files (1,000,000 x 10 mixed UTF-8, 100,000
+// x 100, 3,000,000 flight records of 5 columns; the 10-column file in
+// Shift_JIS on request) and imports each into an in-memory and a file
 // database, printing rows/s, MB/s, peak memory outside SQLite, how long the
 // reading side alone takes, and the ratio to `sqlite3 .import` of the same
-// file into a plain in-memory table, measured in the same run.
+// file into a plain in-memory table, measured in the same run. The case
+// "sorted-page" holds an import of the 10-column file at 500,000 rows and
+// times sorted pages while the indexes of its number and date columns are
+// still to be built, then again once the import has ended.
 //
 //   bench_import [--rows N] [--only NAME] [--dir DIR]
+//
+// Environment: BENCH_THREADS (PRAGMA threads), BENCH_CACHE_KIB (PRAGMA
+// cache_size), BENCH_NO_MEMORY / BENCH_NO_FILE (skip one storage mode).
 #include <sqlite3.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,12 +28,14 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/db_manager.h"
-#include "import/import_reader.h"
 #include "core/sheet_layout.h"
+#include "import/import_reader.h"
 #include "import/import_worker.h"
 #include "import/line_reader.h"
+#include "invoke/handlers.h"
 #include "text/encoding.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +46,13 @@ namespace {
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 long rss_kib() {
@@ -67,38 +86,35 @@ class MemorySampler {
   std::thread thread_;
 };
 
-// With BENCH_DROP_SHADOW_INDEXES set, the number and date indexes are dropped
-// after the first batch (the sink runs on the worker while it holds the
-// lock), to show what keeping them up to date costs. Measurement only.
 class NullSink : public EventSink {
  public:
-  explicit NullSink(const SharedConnection* shared = nullptr) : shared_(shared) {}
   void emit(const std::string& name, const OrderedJson& payload) override {
-    const ConnectionLock* holding = shared_ != nullptr ? ConnectionLock::held_here(*shared_) : nullptr;
-    if (name == "emit-first" && holding != nullptr && std::getenv("BENCH_DROP_SHADOW_INDEXES")) {
-      sqlite3* db_ = holding->db();
-      std::string drops;
-      sqlite3_stmt* stmt = nullptr;
-      sqlite3_prepare_v2(db_, ("SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE '" + shadow_index_name("Tbench", "") + "%'").c_str(), -1, &stmt, nullptr);
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
-        drops += "DROP INDEX \"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "\";";
-      }
-      sqlite3_finalize(stmt);
-      (void)exec(db_, drops);
-    }
     if (name == "emit-error") std::fprintf(stderr, "import failed: %s\n", payload.dump().c_str());
     if (name == "emit-open" || name == "emit-error") done = true;
   }
   std::atomic<bool> done{false};
-
- private:
-  const SharedConnection* shared_;
 };
 
 void run_sql(DbManager& db, const std::string& sql) {
   if (Status s = with_connection(*db.connection, kPoisonedLockText, [&](sqlite3* c) { return exec(c, sql); }); !s) {
     std::fprintf(stderr, "%s\n", s.error().c_str());
   }
+}
+
+std::int64_t count_rows(DbManager& db, const std::string& table) {
+  std::int64_t rows = -1;
+  (void)with_connection(*db.connection, kPoisonedLockText, [&](sqlite3* c) -> Status {
+    Result<Statement> stmt = prepare(c, "SELECT COUNT(*) FROM \"" + table + "\"");
+    if (stmt && sqlite3_step(stmt->get()) == SQLITE_ROW) rows = sqlite3_column_int64(stmt->get(), 0);
+    return {};
+  });
+  return rows;
+}
+
+// The settings under trial, applied to the connection an import runs on.
+void apply_settings(DbManager& db) {
+  if (const char* threads = std::getenv("BENCH_THREADS")) run_sql(db, std::string("PRAGMA threads = ") + threads);
+  if (const char* cache = std::getenv("BENCH_CACHE_KIB")) run_sql(db, std::string("PRAGMA cache_size = -") + cache);
 }
 
 std::string mixed_cell(std::mt19937& rng, int column, long row) {
@@ -109,8 +125,9 @@ std::string mixed_cell(std::mt19937& rng, int column, long row) {
     case 1: return std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100);
     case 2: {
       char buf[32];
-      std::snprintf(buf, sizeof buf, "20%02u-%02u-%02u %02u:%02u:%02u", rng() % 30, rng() % 12 + 1, rng() % 28 + 1,
-                    rng() % 24, rng() % 60, rng() % 60);
+      auto draw = [&](unsigned below) { return static_cast<unsigned>(rng() % below); };
+      std::snprintf(buf, sizeof buf, "20%02u-%02u-%02u %02u:%02u:%02u", draw(30), draw(12) + 1, draw(28) + 1,
+                    draw(24), draw(60), draw(60));
       return buf;
     }
     case 3: return words[rng() % 10];
@@ -118,8 +135,7 @@ std::string mixed_cell(std::mt19937& rng, int column, long row) {
   }
 }
 
-void generate(const fs::path& path, long rows, int columns, bool shift_jis) {
-  if (fs::exists(path)) return;
+void generate_mixed(const fs::path& path, long rows, int columns, bool shift_jis) {
   std::ofstream out(path, std::ios::binary);
   std::mt19937 rng(42);
   std::string line, encoded;
@@ -137,6 +153,36 @@ void generate(const fs::path& path, long rows, int columns, bool shift_jis) {
     } else {
       out << line;
     }
+  }
+}
+
+// Flight records as airlines publish them: a header, then one line per flight
+// in date order (a year spread over the file), the departure delay in minutes
+// (mostly small, some early, a long tail), the route's distance in miles, and
+// the two airports.
+void generate_flights(const fs::path& path, long rows) {
+  static const char* airports[] = {"ATL", "LAX", "ORD", "DFW", "DEN", "JFK", "SFO", "SEA", "LAS", "MCO",
+                                   "EWR", "CLT", "PHX", "IAH", "MIA", "BOS", "MSP", "FLL", "DTW", "PHL"};
+  constexpr int kAirports = 20;
+  std::ofstream out(path, std::ios::binary);
+  std::mt19937 rng(7);
+  std::exponential_distribution<double> late(1.0 / 25.0);
+  out << "FL_DATE,DEP_DELAY,DISTANCE,ORIGIN,DEST\n";
+  std::string line;
+  for (long r = 0; r < rows; ++r) {
+    const long day = r * 365 / rows;
+    const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = 0;
+    long rest = day;
+    while (rest >= month_days[month]) rest -= month_days[month++];
+    const int from = static_cast<int>(rng() % kAirports);
+    const int to = (from + 1 + static_cast<int>(rng() % (kAirports - 1))) % kAirports;
+    const int distance = 150 + ((from * 37 + to * 53) % 40) * 60;
+    const int delay = rng() % 3 == 0 ? -static_cast<int>(rng() % 15) : static_cast<int>(late(rng));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "2023-%02d-%02ld,%d,%d,%s,%s\n", month + 1, rest + 1, delay, distance,
+                  airports[from], airports[to]);
+    out << buf;
   }
 }
 
@@ -171,40 +217,38 @@ Measured reading_only(const fs::path& file) {
   return {seconds, memory.finish() - before};
 }
 
+void remove_database(const fs::path& database) {
+  fs::remove(database);
+  fs::remove(database.string() + "-wal");
+  fs::remove(database.string() + "-shm");
+}
+
 Measured our_import(const fs::path& file, const fs::path& database) {
   Result<DbManager> db = create_db_manager();
-  if (const char* page = std::getenv("BENCH_PAGE_SIZE")) {
-    run_sql(*db, std::string("PRAGMA page_size = ") + page);
-  }
   if (!database.empty()) {
-    fs::remove(database);
-    fs::remove(database.string() + "-wal");
-    fs::remove(database.string() + "-shm");
+    remove_database(database);
     if (Status s = switch_to_file(*db, database.string()); !s) std::fprintf(stderr, "%s\n", s.error().c_str());
-    if (const char* pages = std::getenv("BENCH_WAL_CHECKPOINT")) {
-      run_sql(*db, std::string("PRAGMA wal_autocheckpoint = ") + pages);
-    }
-    if (const char* cache = std::getenv("BENCH_CACHE_KIB")) {
-      run_sql(*db, std::string("PRAGMA cache_size = -") + cache);
-    }
   }
-  if (std::getenv("BENCH_JOURNAL_OFF")) run_sql(*db, "PRAGMA journal_mode = OFF");
-  auto sink = std::make_shared<NullSink>(db->connection.get());
+  apply_settings(*db);
+  auto sink = std::make_shared<NullSink>();
   malloc_trim(0);  // so the peak below is not the previous run's freed heap
   MemorySampler memory;
   const auto start = Clock::now();
   run_import(*db, sink, "Tbench", file.string());
   const double seconds = seconds_since(start);
-  return {seconds, memory.finish()};
+  const long peak = memory.finish();
+  if (!database.empty()) remove_database(database);
+  return {seconds, peak};
 }
 
 void report(const char* name, const fs::path& file, long rows, const fs::path& scratch) {
   const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
+  std::printf("%s: %ld rows, %.0f MB (load average before: %s)\n", name, rows, mb, load_average().c_str());
+  std::fflush(stdout);
   const double cli = sqlite_cli_import(file);
   const Measured reading = reading_only(file);
   const Measured memory = std::getenv("BENCH_NO_MEMORY") ? Measured{1, 0} : our_import(file, {});
   const Measured on_file = std::getenv("BENCH_NO_FILE") ? Measured{1, 0} : our_import(file, scratch / "bench.sqlite");
-  std::printf("%s: %ld rows, %.0f MB\n", name, rows, mb);
   std::printf("  sqlite3 .import (plain table, memory): %7.2f s\n", cli);
   std::printf("  reading side alone (decode, split, forms): %7.2f s  %8.0f MB/s  memory it added %6.1f MiB\n",
               reading.seconds, mb / reading.seconds, reading.peak_kib / 1024.0);
@@ -214,7 +258,87 @@ void report(const char* name, const fs::path& file, long rows, const fs::path& s
   std::printf("  import into a file:  %7.2f s  %9.0f rows/s  %6.1f MB/s  peak outside SQLite %6.1f MiB  ratio %.2fx\n",
               on_file.seconds, rows / on_file.seconds, mb / on_file.seconds, on_file.peak_kib / 1024.0,
               on_file.seconds / cli);
+  std::printf("  (load average after: %s)\n", load_average().c_str());
   std::fflush(stdout);
+}
+
+// Milliseconds of one invoke_select of a 1,000-row page in the given order,
+// the median of three.
+double sorted_page_ms(DbManager& db, const std::string& table, std::uint64_t offset, const std::string& key,
+                      const char* direction) {
+  Workers workers;
+  const CommandContext context{db, nullptr, workers, {}};
+  SelectArgs args{table, {}, offset, 1000, {{key, direction}}, {}};
+  for (std::uint32_t n = 1; n <= 10; ++n) args.columns.push_back(text_column(n));
+  std::vector<double> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    Result<OrderedJson> page = invoke_select(context, args);
+    times.push_back(seconds_since(start) * 1000);
+    if (!page) std::fprintf(stderr, "page failed: %s\n", page.error().c_str());
+  }
+  std::sort(times.begin(), times.end());
+  return times[1];
+}
+
+void print_sorted_pages(DbManager& db, const std::string& table, std::int64_t rows) {
+  const struct {
+    const char* label;
+    std::string key;
+  } keys[] = {
+      {"col_2_real (random numbers)", real_column(2)},
+      {"col_3_date (random dates)", date_column(3)},
+      {"col_1_real (ascending numbers)", real_column(1)},
+  };
+  for (const auto& k : keys) {
+    for (const char* direction : {"asc", "desc"}) {
+      std::printf("    %-32s %-4s offset 0: %7.1f ms   offset %lld: %7.1f ms\n", k.label, direction,
+                  sorted_page_ms(db, table, 0, k.key, direction), static_cast<long long>(rows / 2),
+                  sorted_page_ms(db, table, static_cast<std::uint64_t>(rows / 2), k.key, direction));
+    }
+  }
+  std::fflush(stdout);
+}
+
+// Feeds the first `hold_at` lines of `file` through a FIFO, waits until the
+// import has committed them, times sorted pages, then lets the rest through
+// and times them again on the finished sheet.
+void sorted_pages_while_loading(const fs::path& file, long hold_at, const fs::path& scratch) {
+  std::printf("sorted-page: pages of 1,000 rows while an import of %s stands at %ld rows (load average: %s)\n",
+              file.filename().c_str(), hold_at, load_average().c_str());
+  const fs::path fifo = scratch / "sorted-page.fifo";
+  fs::remove(fifo);
+  if (mkfifo(fifo.c_str(), 0600) != 0) {
+    std::perror("mkfifo");
+    return;
+  }
+  Result<DbManager> db = create_db_manager();
+  apply_settings(*db);
+  auto sink = std::make_shared<NullSink>();
+  std::thread import([&] { run_import(*db, sink, "Tbench", fifo.string()); });
+  std::atomic<bool> go_on{false};
+  std::thread feed([&] {
+    std::ifstream in(file, std::ios::binary);
+    std::ofstream out(fifo, std::ios::binary);
+    std::string line;
+    for (long n = 0; std::getline(in, line); ++n) {
+      if (n == hold_at) {
+        out.flush();
+        while (!go_on) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      out << line << '\n';
+    }
+  });
+  while (count_rows(*db, "Tbench") < hold_at) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::printf("  while loading:\n");
+  print_sorted_pages(*db, "Tbench", hold_at);
+  go_on = true;
+  feed.join();
+  import.join();
+  fs::remove(fifo);
+  const std::int64_t rows = count_rows(*db, "Tbench");
+  std::printf("  after the import (%lld rows, every index built):\n", static_cast<long long>(rows));
+  print_sorted_pages(*db, "Tbench", rows);
 }
 
 }  // namespace
@@ -230,21 +354,32 @@ int main(int argc, char** argv) {
     if (flag == "--dir") dir = argv[i + 1];
   }
   fs::create_directories(dir);
-  const long wide_rows = rows / 10;
   const struct {
     const char* name;
     long rows;
     int columns;
     bool shift_jis;
+    bool by_default;
   } files[] = {
-      {"utf8-10col", rows, 10, false},
-      {"sjis-10col", rows, 10, true},
-      {"utf8-100col", wide_rows, 100, false},
+      {"utf8-10col", rows, 10, false, true},
+      {"utf8-100col", rows / 10, 100, false, true},
+      {"flights-5col", rows * 3, 5, false, true},
+      {"sjis-10col", rows, 10, true, false},
+  };
+  auto path_of = [&](const auto& f) { return dir / (std::string(f.name) + "-" + std::to_string(f.rows) + ".csv"); };
+  auto make = [&](const auto& f) {
+    const fs::path path = path_of(f);
+    if (fs::exists(path)) return path;
+    if (f.columns == 5) {
+      generate_flights(path, f.rows);
+    } else {
+      generate_mixed(path, f.rows, f.columns, f.shift_jis);
+    }
+    return path;
   };
   for (const auto& f : files) {
-    if (!only.empty() && only != f.name) continue;
-    const fs::path path = dir / (std::string(f.name) + "-" + std::to_string(f.rows) + ".csv");
-    generate(path, f.rows, f.columns, f.shift_jis);
-    report(f.name, path, f.rows, dir);
+    if (only.empty() ? !f.by_default : only != f.name) continue;
+    report(f.name, make(f), f.rows, dir);
   }
+  if (only.empty() || only == "sorted-page") sorted_pages_while_loading(make(files[0]), rows / 2, dir);
 }

@@ -12,8 +12,8 @@
 //     from another thread. Sending an event only posts it, so workers may send
 //     theirs while holding the lock.
 //  3. Who holds it for how long: a command for all of its database work; the
-//     import worker for each column it adds and each batch of 1000 lines; the
-//     new-sheet worker for each step; the export worker for the whole file; a
+//     import worker for each column it adds, each batch of 1000 lines and
+//     each index it builds at its end; the new-sheet worker for each step; the export worker for the whole file; a
 //     storage switch for the whole copy. A request that arrives meanwhile
 //     waits, with no time-out.
 //  4. A storage switch replaces the connection inside the lock; the next

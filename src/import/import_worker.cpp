@@ -146,6 +146,7 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   });
   SheetWriter writer(manager.connection, table, stop);
   bool first_batch = true;
+  bool complete = false;
   std::string error;
   for (;;) {
     std::optional<ImportBatch> batch = queue.pop(stop);
@@ -154,12 +155,7 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
     Status widened = writer.add_columns(*batch, kMaxSheetColumns);
     // Rows the table is wide enough for are kept even when widening failed.
     Status written = writer.write_batch(*batch, [&] {
-      if (!widened) return;
-      if (batch->last && batch->read_error.empty()) {
-        emit_open(*events, table);
-      } else if (!batch->last && first_batch) {
-        emit_first(*events);
-      }
+      if (widened && !batch->last && first_batch) emit_first(*events);
     });
     first_batch = false;
     if (!widened) {
@@ -169,11 +165,22 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
     } else if (!batch->read_error.empty()) {
       error = batch->read_error;
     }
+    complete = error.empty() && batch->last;
     if (!error.empty() || batch->last) break;
   }
   reading_stop.request_stop();
   queue.close();
   reading.join();
+  // The indexes left out while the rows came in are built for the rows
+  // committed, also when the import failed: a sheet that stays open has every
+  // index. The sheet is reported complete only once they exist. A stopped
+  // import builds nothing (see SheetWriter).
+  if (complete) {
+    Status built = writer.build_deferred_indexes([&] { emit_open(*events, table); });
+    if (!built) error = "インデックスを作成できませんでした: " + built.error();
+  } else if (!error.empty()) {
+    (void)writer.build_deferred_indexes([] {});
+  }
   if (!error.empty()) fail(error);
 }
 

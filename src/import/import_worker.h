@@ -18,8 +18,9 @@ namespace sheetlark {
 inline constexpr std::string_view kNewFileContent = ",,,,\n,,,,\n,,,,\n,,,,";
 
 // Runs the whole import and reports through `events`: emit-first after the
-// first batch, emit-open at the end, or emit-error {table, message} when it
-// fails (rows committed before the failure stay). Stops promptly, without an
+// first batch, emit-open at the end once every index of the sheet is built,
+// or emit-error {table, message} when it fails (rows committed before the
+// failure stay, with their indexes). Stops promptly, without an
 // event, once `stop` is requested (its sheet was closed, or the program is
 // ending), also while its file has nothing to read: the rows committed stay,
 // and no table is made after the stop.

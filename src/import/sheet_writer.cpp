@@ -1,9 +1,11 @@
 #include "import/sheet_writer.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/sql_text.h"
 #include "core/transaction.h"
+#include "import/index_timing.h"
 
 namespace sheetlark {
 
@@ -28,11 +30,24 @@ Status SheetWriter::add_columns(const ImportBatch& batch, std::uint32_t limit) {
   if (steps.empty()) return {};
   std::vector<std::uint32_t> all = widths_;
   all.insert(all.end(), steps.begin(), steps.end());
-  const std::vector<SheetColumn> wanted = import_columns(all);
+  std::vector<SheetColumn> wanted = import_columns(all);
   const std::size_t existing = import_columns(widths_).size();
+  // The new columns whose index waits, each remembered once it exists.
+  const std::set<std::string> out_of_order = shadow_columns_out_of_order(batch, have + 1, steps.back());
+  std::vector<bool> waits(wanted.size(), false);
+  for (std::size_t i = existing; i < wanted.size(); ++i) {
+    if (wanted[i].indexed && out_of_order.contains(wanted[i].name)) {
+      wanted[i].indexed = false;
+      waits[i] = true;
+    }
+  }
+  auto remember = [&](std::size_t i) {
+    if (waits[i]) deferred_.push_back(wanted[i].name);
+  };
 
   if (widths_.empty() && !wrote_rows_) {
     if (Status status = widen_empty_table(wanted); !status) return status;
+    for (std::size_t i = 0; i < wanted.size(); ++i) remember(i);
   } else {
     for (std::size_t i = existing; i < wanted.size(); ++i) {
       Status added = holding([&](sqlite3* db) -> Status {
@@ -42,6 +57,7 @@ Status SheetWriter::add_columns(const ImportBatch& batch, std::uint32_t limit) {
         return {};
       });
       if (!added) return added;
+      remember(i);
     }
   }
   widths_ = std::move(all);

@@ -1,8 +1,10 @@
 // The writing side of an import: brings the sheet table to the width a batch
 // needs and commits the batch's rows in one transaction, each under its own
-// holding of the connection lock. Once its stop is requested (the sheet was
-// closed, or the program is ending) no holding runs another statement: a
-// closed sheet's table, dropped by whoever closed it, is not touched again.
+// holding of the connection lock; at the end it builds the shadow-column
+// indexes that were left out while the rows came in (see index_timing.h), one
+// holding per index. Once its stop is requested (the sheet was closed, or the
+// program is ending) no holding runs another statement: a closed sheet's
+// table, dropped by whoever closed it, is not touched again.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +26,9 @@ class SheetWriter {
 
   // Adds the columns the batch's rows need, in the order the rows grew: for
   // each new width, the text columns, then the number columns with their
-  // indexes, then the date columns with theirs, one lock per column. Rows
-  // wider than `limit` are left out.
+  // indexes, then the date columns with theirs, one lock per column. An index
+  // whose keys come out of order in this batch is left for
+  // build_deferred_indexes. Rows wider than `limit` are left out.
   Status add_columns(const ImportBatch& batch, std::uint32_t limit);
 
   // Commits the rows (those the table is wide enough for) in one transaction.
@@ -40,8 +43,34 @@ class SheetWriter {
     return {};
   }
 
+  // Builds the indexes add_columns left out, over the rows committed, each
+  // under its own holding of the lock so pages are read between them, with
+  // the names and definitions the sheet layout gives. `after_last` runs in
+  // the last holding (one of its own when there is nothing to build), so
+  // whoever it tells sees a sheet with all its indexes.
+  template <class AfterLast>
+  Status build_deferred_indexes(AfterLast after_last) {
+    while (!deferred_.empty()) {
+      const bool last = deferred_.size() == 1;
+      Status built = holding([&](sqlite3* db) -> Status {
+        if (Status status = exec(db, shadow_index_statement(table_, deferred_.front())); !status) return status;
+        if (last) after_last();
+        return {};
+      });
+      if (!built) return built;
+      deferred_.erase(deferred_.begin());
+      if (last) return {};
+    }
+    return holding([&](sqlite3*) -> Status {
+      after_last();
+      return {};
+    });
+  }
+
   // The widest row the table can take now.
   std::uint32_t usable_columns() const { return usable_; }
+  // The shadow columns whose index is still to be built, in the order added.
+  const std::vector<std::string>& deferred_indexes() const { return deferred_; }
 
  private:
   // Runs `body(db)` under the lock unless the stop has been requested.
@@ -62,6 +91,7 @@ class SheetWriter {
   std::vector<std::uint32_t> widths_;  // the widths the table grew through
   std::uint32_t usable_ = 0;           // all three columns of CSV columns 1..usable_ exist
   bool wrote_rows_ = false;
+  std::vector<std::string> deferred_;  // shadow columns whose index waits for the end
   // Prepared INSERTs by column count and row count.
   KeptStatements inserts_;
 };

@@ -7,7 +7,8 @@
 // starts at `offset`, the deleted rows placed before that point (few, held in
 // memory, placed by the same ordering the index uses) tell how many live rows
 // precede it, and the walk goes on past as many live rows as were missing.
-// Only the page's own rows are then read from the table, by id.
+// Only the page's own rows are then read from the table, by id. A number or
+// date key whose index an import has not built yet is walked in memory.
 #include "query/sheet_page.h"
 
 #include <algorithm>
@@ -202,6 +203,102 @@ class DescendingWalk : public EntryWalk {
   std::size_t next_ = 0;
 };
 
+// A number or date key whose index does not exist yet (an import builds
+// them at its end). Ordered by the statement walk, SQLite would keep the
+// entries up to the page in a bounded b-tree, over a second for a page half
+// way down 500,000 rows; instead every key is read in one pass over the table
+// and the page's entries are picked in memory. Only keys that are all
+// integers or all reals (or NULL) are taken this way, so each entry stays
+// small and compares as the database compares it; any other column answers
+// nothing and the statement walk does the work.
+class SelectedWalk : public EntryWalk {
+ public:
+  static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const PageOrderTerm& term,
+                                                  std::int64_t from, std::int64_t bound) {
+    Result<Statement> scan = prepare(db, "SELECT id, " + quote_identifier(term.key) + " FROM " + quote_identifier(table));
+    if (!scan) return scan.failure();
+    std::vector<Entry> all;
+    int numbers = SQLITE_NULL;  // the one type of the non-NULL keys
+    int rc;
+    while ((rc = sqlite3_step(scan->get())) == SQLITE_ROW) {
+      const int type = sqlite3_column_type(scan->get(), 1);
+      Entry entry{sqlite3_column_int64(scan->get(), 0), type != SQLITE_NULL, 0, 0};
+      if (type != SQLITE_NULL) {
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return std::unique_ptr<EntryWalk>();
+        if (numbers != SQLITE_NULL && numbers != type) return std::unique_ptr<EntryWalk>();
+        numbers = type;
+        entry.integer = sqlite3_column_int64(scan->get(), 1);
+        entry.real = sqlite3_column_double(scan->get(), 1);
+      }
+      all.push_back(entry);
+    }
+    if (rc != SQLITE_DONE) return database_error(db, rc);
+
+    const auto first = static_cast<std::size_t>(std::min<std::int64_t>(from, static_cast<std::int64_t>(all.size())));
+    const std::size_t last = bound < 0 ? all.size() : std::min(all.size(), first + static_cast<std::size_t>(bound));
+    const EntryOrder order{term.descending, numbers == SQLITE_INTEGER};
+    if (first > 0 && first < all.size()) std::nth_element(all.begin(), all.begin() + first - 1, all.end(), order);
+    std::partial_sort(all.begin() + first, all.begin() + last, all.end(), order);
+    auto walk = std::make_unique<SelectedWalk>();
+    for (std::size_t i = first; i < last; ++i) {
+      SqlValue key;
+      if (all[i].present) {
+        key.type = numbers;
+        key.integer = all[i].integer;
+        key.real = all[i].real;
+      }
+      walk->entries_.push_back({std::move(key), all[i].id});
+    }
+    return std::unique_ptr<EntryWalk>(std::move(walk));
+  }
+
+  Result<bool> next(KeyedRow& entry) override {
+    if (next_ == entries_.size()) return false;
+    entry = std::move(entries_[next_++]);
+    return true;
+  }
+
+ private:
+  struct Entry {
+    std::int64_t id;
+    bool present;  // false: NULL, which sorts first
+    std::int64_t integer;
+    double real;
+  };
+  // The database's order: NULL first, then by value; equal keys by id
+  // ascending in both directions.
+  struct EntryOrder {
+    bool descending;
+    bool integers;
+    bool operator()(const Entry& a, const Entry& b) const {
+      int c = 0;
+      if (a.present != b.present) {
+        c = a.present ? 1 : -1;
+      } else if (a.present) {
+        c = integers ? (a.integer > b.integer) - (a.integer < b.integer) : (a.real > b.real) - (a.real < b.real);
+      }
+      if (descending) c = -c;
+      return c != 0 ? c < 0 : a.id < b.id;
+    }
+  };
+
+  std::vector<KeyedRow> entries_;
+  std::size_t next_ = 0;
+};
+
+// Whether some index of the table has `column` as its first column.
+Result<bool> leads_an_index(sqlite3* db, std::string_view table, const std::string& column) {
+  Result<Statement> stmt = prepare(db,
+                                   "SELECT 1 FROM pragma_index_list(?1) AS list, pragma_index_info(list.name) AS info"
+                                   " WHERE info.seqno = 0 AND info.name = ?2 COLLATE NOCASE LIMIT 1");
+  if (!stmt) return stmt.failure();
+  sqlite3_bind_text64(stmt->get(), 1, table.data(), table.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  sqlite3_bind_text64(stmt->get(), 2, column.data(), column.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const int rc = sqlite3_step(stmt->get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return database_error(db, rc);
+  return rc == SQLITE_ROW;
+}
+
 Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& request, const PageOrderTerm& term,
                                             const DeletedRows& deleted) {
   const auto start = static_cast<std::int64_t>(request.limit == 0 ? 0 : request.offset);
@@ -213,9 +310,16 @@ Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& requ
   // A whole-sheet page is read in one pass anyway; only a bounded page skips.
   // Cell columns have no index: their sort is a full sort either way.
   const bool skip_backwards = term.descending && request.limit != 0 && !is_cell_column(term.key);
-  Result<std::unique_ptr<EntryWalk>> walk = skip_backwards
-                                                ? DescendingWalk::start(db, request.table, term.key, start, bound)
-                                                : StatementWalk::start(db, request.table, term, start, bound);
+  Result<std::unique_ptr<EntryWalk>> walk = std::unique_ptr<EntryWalk>();
+  if (request.limit != 0 && !is_cell_column(term.key)) {
+    Result<bool> indexed = leads_an_index(db, request.table, term.key);
+    if (!indexed) return indexed.failure();
+    if (!*indexed) walk = SelectedWalk::start(db, request.table, term, start, bound);
+  }
+  if (walk && !*walk) {
+    walk = skip_backwards ? DescendingWalk::start(db, request.table, term.key, start, bound)
+                          : StatementWalk::start(db, request.table, term, start, bound);
+  }
   if (!walk) return walk.failure();
 
   std::vector<WalkedRow> rows;

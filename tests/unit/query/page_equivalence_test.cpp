@@ -114,10 +114,17 @@ std::string describe(const SelectArgs& args) {
   return out.dump();
 }
 
-void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests, bool whole_sheet) {
+void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests, bool whole_sheet,
+                         bool indexes_missing = false) {
   QuerySheet sheet;
   RandomSheet random(seed);
   random.fill(sheet, "Trandom", min_rows, max_rows);
+  if (indexes_missing) {
+    // As while an import is still to build them.
+    for (const char* column : {"col_1_real", "col_2_date", "col_3_real", "col_3_date"}) {
+      sheet.sql("DROP INDEX " + quote_identifier(shadow_index_name("Trandom", column)));
+    }
+  }
   for (int i = 0; i < requests; ++i) {
     SelectArgs args = random.request("Trandom");
     if (whole_sheet) args.limit = 0;
@@ -131,6 +138,12 @@ void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests
 
 TEST(PageEquivalence, RandomRequestsAnswerAsThePlainStatements) {
   for (unsigned seed = 1; seed <= 6; ++seed) expect_same_answers(seed, 40, 160, 250, false);
+}
+
+// Sorting by a number or date column whose index is not built yet picks the
+// page's entries in memory instead.
+TEST(PageEquivalence, RequestsOnColumnsWithoutTheirIndexAnswerAsThePlainStatements) {
+  for (unsigned seed = 11; seed <= 14; ++seed) expect_same_answers(seed, 40, 160, 250, false, true);
 }
 
 // Pages of thousands of rows are numbered by one walk over the sheet instead.
