@@ -49,11 +49,13 @@ describe('file dialogs', () => {
     await xdotool(harness.display, 'windowfocus', '--sync', dialog);
     for (const [kind, text] of keys.slice(0, -1)) await xdotool(harness.display, kind, text);
     const [kind, text] = keys.at(-1);
+    // A busy machine may keep GTK reading the folder for many seconds: the key is given again for up to 45 s.
+    const giveUp = Date.now() + 45000;
     for (let presses = 1; ; presses++) {
       await xdotool(harness.display, kind, text);
       if (await Promise.race([answered, new Promise((resolve) => setTimeout(resolve, 1000, false))])) return answer;
       if (!(await isOpen(dialog, title))) return answer;  // closing: its answer is on its way
-      if (presses === 5) throw new Error(`the dialog "${title}" did not answer ${text}, pressed ${presses} times`);
+      if (Date.now() > giveUp) throw new Error(`the dialog "${title}" did not answer ${text}, pressed ${presses} times`);
       await xdotool(harness.display, 'windowfocus', '--sync', dialog);
     }
   }
