@@ -164,6 +164,51 @@ describe('editing a sheet', () => {
     }
   });
 
+  it('a 3 x 3 block copied and pasted with Ctrl+V past the last row, and by the menu; one undo step each', async () => {
+    const file = await writeCsv(dir, 'paste.csv', 5);
+    const { program } = await harness.openAndSettle([file]);
+    try {
+      const table = await sheetTable(program);
+      const [x0, y0] = await cellPoint(program, 0, 0);
+      const [x2, y2] = await cellPoint(program, 2, 2);
+      await program.pointer([{ move: [x0, y0] }, { down: true }, { move: [x2, y2] }, { up: true }]);
+      await program.waitForScreen((s) => s.selection === '0,0,2,2', 'the block selected');
+      await program.pressKeys(Keys.CONTROL, 'c');
+      const [x4, y4] = await cellPoint(program, 0, 4);
+      await program.pointer([{ move: [x4, y4] }, { down: true }, { up: true }]);
+      await program.waitForScreen((s) => s.selection === '4,0,4,0', 'the last row chosen');
+      await program.pressKeys(Keys.CONTROL, 'v');
+      const pasted = JSON.stringify([
+        ['r1', '1', 'v1_0'],
+        ['r2', '2', 'v2_0'],
+        ['r3', '3', 'v3_0'],
+      ]);
+      await program.waitForScreen(
+        (s) => s.view.pendingCount === 1 && s.view.pageRows === 7 && JSON.stringify(s.firstRows?.slice(4)) === pasted,
+        'the paste, two rows appended',
+      );
+      await program.pressKeys(Keys.CONTROL, 'z');
+      await program.waitForScreen((s) => s.view.pendingCount === 0 && s.view.pageRows === 5, 'the paste undone as one step');
+      await program.pressKeys(Keys.CONTROL, 'y');
+      await program.waitForScreen((s) => s.view.pendingCount === 1 && s.view.pageRows === 7, 'the paste back');
+      // The menu's paste reads the same clipboard and starts at the chosen cell.
+      await menuOn(program, 1, 0, '貼り付け', (s) => s.view.pendingCount === 2, 'the menu paste');
+      await commit(program);
+      const rows = await query(program, `SELECT col_1, col_2, col_3, col_3_real FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(rows, [
+        ['r1', 'r1', '1', '1'],
+        ['r2', 'r2', '2', '2'],
+        ['r3', 'r3', '3', '3'],
+        ['r4', '4', 'v4_0', ''],
+        ['r1', '1', 'v1_0', ''],
+        ['r2', '2', 'v2_0', ''],
+        ['r3', '3', 'v3_0', ''],
+      ]);
+    } finally {
+      await program.end();
+    }
+  });
+
   it('a commit that fails applies nothing, says why and keeps the edits; another sheet\'s first batch leaves them', async () => {
     const file = await writeCsv(dir, 'fails.csv', 5);
     const { program } = await harness.openAndSettle([file]);
