@@ -140,7 +140,16 @@ describe('editing a sheet', () => {
       const [x6, y6] = await cellPoint(program, 0, 6);
       await program.pointer([{ move: [x1, y1] }, { down: true }, { up: true }]);
       await program.actions([
-        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: Keys.CONTROL }, { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 }, { type: 'keyUp', value: Keys.CONTROL }] },
+        // Ctrl held down while the mouse drags over rows 5 and 6 (one pause per mouse step).
+        {
+          type: 'key',
+          id: 'keyboard',
+          actions: [
+            { type: 'keyDown', value: Keys.CONTROL },
+            ...Array.from({ length: 3 }, () => ({ type: 'pause', duration: 0 })),
+            { type: 'keyUp', value: Keys.CONTROL },
+          ],
+        },
         {
           type: 'pointer',
           id: 'mouse',

@@ -19,8 +19,9 @@
 // The root element says whether a page load is still to come or on its way (data-page-loading), and which
 // rows the grid holds (data-page-offset, data-page-rows, data-total; data-page-key grows with every page that
 // arrives, a reload of the same page too), how many changes are pending or undone (data-pending-count,
-// data-redo-count) and whether a commit is on its way (data-committing): the overlay takes every click while a page is on its way, so
-// whoever drives the view from outside waits for data-page-loading="false" first.
+// data-redo-count) and whether a commit is on its way (data-committing): the overlay takes every click while
+// a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
+// data-committing to be "false" first.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -459,7 +460,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
       />
       {failure !== undefined && !noRows && <SheetLoadFailure failure={failure} />}
       {commitError !== null && (
-        <Alert variant="danger" className="sheet-commit-error mb-0 py-1 px-2" dismissible onClose={() => setCommitError(null)} closeLabel="閉じる" data-testid="commit-error">
+        <Alert
+          variant="danger"
+          className="sheet-commit-error mb-0 py-1 px-2"
+          dismissible
+          onClose={() => setCommitError(null)}
+          closeLabel="閉じる"
+          data-testid="commit-error"
+        >
           修正を SQLite に反映できませんでした: {commitError}
         </Alert>
       )}
