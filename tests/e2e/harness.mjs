@@ -370,6 +370,13 @@ export function readScreen() {
     /** grows with every page that arrives (a reload too) */
     pageKey: Number(viewElement.dataset.pageKey),
     total: Number(viewElement.dataset.total),
+    /** changes not yet written to the sheet, and undone ones that can come back */
+    pendingCount: Number(viewElement.dataset.pendingCount),
+    redoCount: Number(viewElement.dataset.redoCount),
+    /** a commit is on its way */
+    committing: viewElement.dataset.committing === 'true',
+    /** why the last commit failed, or null */
+    commitError: viewElement.querySelector('[data-testid=commit-error]')?.textContent ?? null,
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;
@@ -419,7 +426,7 @@ export function readScreen() {
     /** the sheet view's own account of its page, or null without a sheet on screen */
     view,
     /** started, no overlay, and no page load scheduled or running: a click lands where it is aimed */
-    settled: started && !overlay && !(view?.pageLoading ?? false),
+    settled: started && !overlay && !(view?.pageLoading ?? false) && !(view?.committing ?? false),
     tabs: [...document.querySelectorAll('[role=tab]')].map((t) => ({
       name: t.getAttribute('aria-label'),
       status: t.dataset.status,
@@ -430,6 +437,8 @@ export function readScreen() {
     toasts: [...document.querySelectorAll('.toast')].map((t) => ({ status: t.dataset.status, text: t.textContent })),
     /** titles of the dialogs shown */
     dialogs: texts('.modal.show .modal-title'),
+    /** items of the grid's right-click menu, when it is open */
+    gridMenu: texts('.grid-context-menu .dropdown-item'),
     /** items of the open drop-down menu */
     menu: texts('.dropdown-menu.show .dropdown-item'),
     range: document.querySelector('[data-testid=range-text]')?.firstChild?.textContent ?? null,
@@ -604,15 +613,25 @@ export class ProgramSession {
     return this.actions([{ type: 'key', id: 'keyboard', actions }]);
   }
 
+  /** Types `text` key by key, as a user would. */
+  typeText(text) {
+    const actions = [...text].flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+    ]);
+    return this.actions([{ type: 'key', id: 'keyboard', actions }]);
+  }
+
   /**
    * Works the mouse: each step is `{ move: [x, y] }` (window coordinates), `{ down: true }`, `{ up: true }`
+   * (with `button: 2` for the right button)
    * or `{ pause: ms }` (within a gesture, such as the interval of a double-click).
    */
   pointer(steps) {
     const actions = steps.map((step) => {
       if (step.move) return { type: 'pointerMove', origin: 'viewport', x: Math.round(step.move[0]), y: Math.round(step.move[1]), duration: 0 };
-      if (step.down) return { type: 'pointerDown', button: 0 };
-      if (step.up) return { type: 'pointerUp', button: 0 };
+      if (step.down) return { type: 'pointerDown', button: step.button ?? 0 };
+      if (step.up) return { type: 'pointerUp', button: step.button ?? 0 };
       return { type: 'pause', duration: step.pause };
     });
     return this.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);

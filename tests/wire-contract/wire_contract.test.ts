@@ -1,46 +1,14 @@
 // What the UI sends is what the core accepts: every command, with arguments built as the UI builds them
 // (typed by the command map in ui/transport.ts), goes to the real core's command tool, and none may be refused
 // for its arguments. A key the core does not know, a wrong type or a missing key fails here.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
 import { describe, expect, it } from 'vitest';
-import type { CommandName, Commands } from '../../ui/transport';
+import { call, run, type Call } from './commandTool';
 import type { ColumnState } from '../../ui/sheet/columnState';
 import { selectArgs } from '../../ui/sheet/pageQuery';
 import { exportArgs, exportResult, INITIAL_EXPORT_CHOICES } from '../../ui/sheet/exportChoices';
 import { COLUMN_LIMITS, RECORD_LIMITS } from '../../ui/workspace/newSheet';
 import { consoleArgs, readAnswer } from '../../ui/console/consoleQuery';
 import type { QueryConsoleRows } from '../../ui/transport';
-
-interface Reply {
-  status: 'ok' | 'failed' | 'unknown';
-  json: unknown;
-  badArguments: boolean;
-}
-
-interface Call {
-  command: CommandName;
-  args: unknown;
-}
-
-function call<C extends CommandName>(command: C, args: Commands[C]['args']): Call {
-  return { command, args };
-}
-
-/** Runs the calls in order through the core's command tool. */
-async function run(calls: Call[]): Promise<Reply[]> {
-  const tool = process.env.SHEETLARK_COMMAND_TOOL;
-  if (!tool) throw new Error('SHEETLARK_COMMAND_TOOL is not set: run this test through CTest');
-  const child = spawn(tool, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const replies: Reply[] = [];
-  const lines = createInterface({ input: child.stdout });
-  lines.on('line', (line) => replies.push(JSON.parse(line) as Reply));
-  for (const c of calls) child.stdin.write(JSON.stringify(c) + '\n');
-  child.stdin.end();
-  const code = await new Promise<number | null>((resolve) => child.on('close', resolve));
-  if (code !== 0) throw new Error(`command tool exited with ${code}`);
-  return replies;
-}
 
 const columns: ColumnState[] = [
   { origin: 'col_1', name: 'A', index: 0, enable: true, width: 150, sorting: { sortOrder: 'desc', sortType: 'string' } },

@@ -4,6 +4,7 @@
 
 import { Button } from 'react-bootstrap';
 import Hint from '../workspace/Hint';
+import { formatCount } from './paging';
 import type { OverlayProps } from 'react-bootstrap';
 
 interface IconButtonProps {
@@ -16,6 +17,8 @@ interface IconButtonProps {
   placement?: OverlayProps['placement'];
   /** the shortcut as shown ("Alt+→") and as announced ("Alt+ArrowRight") */
   keys?: { shown: string; aria: string };
+  /** a number shown beside the icon (how many of something), none when absent or 0 */
+  count?: number;
 }
 
 export default function IconButton({
@@ -26,6 +29,7 @@ export default function IconButton({
   variant = 'outline-secondary',
   placement = 'bottom',
   keys,
+  count,
 }: IconButtonProps) {
   return (
     <Hint text={tooltip} keys={keys?.shown} placement={placement}>
@@ -40,6 +44,7 @@ export default function IconButton({
           onClick={onClick}
         >
           <i className={'bi ' + icon} aria-hidden="true" />
+          {count !== undefined && count > 0 && <span className="ms-1">{formatCount(count)}</span>}
         </Button>
       </span>
     </Hint>

@@ -15,7 +15,8 @@ export interface SheetToolbarProps {
   total: number;
   /** rows in the grid on screen */
   rowCount: number;
-  hasPendingChanges: boolean;
+  /** pending changes, shown on the commit button */
+  pendingCount: number;
   onFirst(): void;
   onPrevious(): void;
   onPageSize(size: number): void;
@@ -29,7 +30,8 @@ export interface SheetToolbarProps {
 }
 
 export default function SheetToolbar(props: SheetToolbarProps) {
-  const { offset, pageSize, total, rowCount, hasPendingChanges } = props;
+  const { offset, pageSize, total, rowCount, pendingCount } = props;
+  const hasPendingChanges = pendingCount > 0;
   const [sizeMenuOpen, setSizeMenuOpen] = useState(false);
   return (
     <div className="sheet-toolbar">
@@ -87,6 +89,7 @@ export default function SheetToolbar(props: SheetToolbarProps) {
           onClick={props.onCommit}
           disabled={!hasPendingChanges}
           variant={hasPendingChanges ? 'warning' : 'outline-secondary'}
+          count={pendingCount}
         />
       </div>
       <div className="sheet-toolbar-right">

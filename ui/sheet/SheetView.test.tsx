@@ -11,6 +11,8 @@ const fake = vi.hoisted(() => ({
   rows: 0,
   columns: ['col_1', 'col_2'],
   infoFails: false,
+  /** the error text invoke_update fails with, or null */
+  updateFails: null as string | null,
   /** while set, page answers wait here until a test hands them out */
   heldSelects: null as null | Array<() => void>,
   calls: [] as Array<[string, Record<string, unknown>]>,
@@ -38,6 +40,7 @@ vi.mock('../transport', () => ({
       const held = fake.heldSelects;
       return new Promise((resolve) => held.push(() => resolve(answer)));
     }
+    if (command === 'invoke_update') return fake.updateFails === null ? Promise.resolve(null) : Promise.reject(fake.updateFails);
     return Promise.reject('unknown command');
   },
   listen: (name: string, handler: () => void) => {
@@ -63,6 +66,7 @@ vi.mock('./grid/SheetGrid', () => ({
         return true;
       },
       setColumnWidth: () => {},
+      insertRows: () => {},
       getRow: (row: number) => props.data[row] ?? [],
     }));
     return <div data-testid="grid">{props.data.length}</div>;
@@ -84,6 +88,7 @@ beforeEach(() => {
   fake.rows = 0;
   fake.columns = ['col_1', 'col_2'];
   fake.infoFails = false;
+  fake.updateFails = null;
   fake.heldSelects = null;
   fake.calls = [];
   fake.firstHandlers.clear();
@@ -444,5 +449,63 @@ describe('a sheet without rows', () => {
     show(entry('loading', 'Tstarting'));
     await wait(100);
     expect(screen.getByTestId('grid')).toBeTruthy();
+  });
+});
+
+describe('edits', () => {
+  const type = (row: number, col: number, newValue: string) =>
+    act(() => fake.grid!.props.onAfterChange!([{ row, col, oldValue: `col_${col + 1}:${row + 1}`, newValue }], 'edit'));
+  const commitButton = () => button('修正を SQLite に反映する');
+  const updates = () => fake.calls.filter(([c]) => c === 'invoke_update').map(([, a]) => a.list as string[]);
+  const view = () => document.querySelector('.sheet-view')!;
+
+  it('become pending changes that the commit button counts and sends; a failed commit keeps them', async () => {
+    fake.rows = 5;
+    show(entry('loaded', 'Tedit'));
+    await wait(100);
+    expect(commitButton().disabled).toBe(true);
+    type(0, 1, "it's");
+    act(() => fake.grid!.props.contextMenu!.onSelect('insert_row_below', [{ row1: 4, col1: 0, row2: 5, col2: 0 }]));
+    expect(commitButton().textContent).toBe('2');
+    expect(fake.grid!.props.rowHeader(5)).toBe('[new]');
+    act(() => fake.grid!.props.onAfterUndo!());
+    expect(view().getAttribute('data-pending-count')).toBe('1');
+    act(() => fake.grid!.props.onAfterRedo!());
+
+    fake.updateFails = 'no such table: Tedit';
+    await act(async () => fireEvent.click(commitButton()));
+    expect(screen.getByTestId('commit-error').textContent).toContain('修正を SQLite に反映できませんでした: no such table: Tedit');
+    expect(commitButton().textContent).toBe('2');
+    const sent = updates()[0];
+    expect(sent[0]).toBe(`UPDATE "Tedit" SET "col_2" = 'it''s', "col_2_real" = NULL, "col_2_date" = NULL WHERE id = 1`);
+    expect(sent.filter((q) => q.startsWith('INSERT'))).toHaveLength(2);
+    expect(sent.at(-1)).toMatch(/^UPDATE "Tedit" SET id = .* WHERE id BETWEEN -2 AND -1$/);
+
+    fake.updateFails = null;
+    const pages = selects().length;
+    await act(async () => fireEvent.click(commitButton()));
+    expect(updates()[1]).toEqual(sent);
+    expect(selects().length).toBe(pages + 1);
+    expect(screen.queryByTestId('commit-error')).toBeNull();
+    expect(commitButton().disabled).toBe(true);
+  });
+
+  it('survive reloads nobody asked for; a page move asks first', async () => {
+    fake.rows = 2500;
+    show(entry('loaded', 'Tkeep'));
+    await wait(100);
+    type(0, 0, 'x');
+    const pages = selects().length;
+    await act(async () => fake.firstHandlers.forEach((h) => h()));
+    expect(selects().length).toBe(pages);
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    expect(selects().length).toBe(pages);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '編集を続ける' })));
+    expect(view().getAttribute('data-pending-count')).toBe('1');
+    await act(async () => fireEvent.click(button('次のページを表示する')));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '修正を破棄する' })));
+    await wait(10);
+    expect(selects().at(-1)!.offset).toBe(1000);
+    expect(view().getAttribute('data-pending-count')).toBe('0');
   });
 });

@@ -7,17 +7,26 @@
 // page starts at its first row. The view notes where the user is (page, page size, scroll, selection) in the
 // view-state cache as it changes, so the sheet comes back the same when its tab is chosen again.
 //
+// Edits of the page (typing, paste, fill, cut, inserting and removing rows) are held as pending changes until
+// the commit button writes them all at once; a failed commit says why and keeps them. A reload nobody asked
+// for (the first batch of any sheet, the first page of a loading sheet) waits while edits are pending, and
+// the column list of a loading sheet stays as it is meanwhile; a page move, page size or reload the user
+// asks for asks first whether to throw them away.
+//
 // A sheet without rows shows an empty state instead of a grid, with the reason when its load failed; a
 // failed load whose earlier rows are shown says why above them. Alt+Left/Right/Home/End move between pages.
 //
 // The root element says whether a page load is still to come or on its way (data-page-loading), and which
 // rows the grid holds (data-page-offset, data-page-rows, data-total; data-page-key grows with every page that
-// arrives, a reload of the same page too): the overlay takes every click while a page is on its way, so
-// whoever drives the view from outside waits for data-page-loading="false" first.
+// arrives, a reload of the same page too), how many changes are pending or undone (data-pending-count,
+// data-redo-count) and whether a commit is on its way (data-committing): the overlay takes every click while
+// a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
+// data-committing to be "false" first.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { invoke, listen } from '../transport';
+import { Alert } from 'react-bootstrap';
+import { invoke, listen, shell } from '../transport';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import type { FileEntry } from '../workspace/fileList';
 import { keyBelongsElsewhere } from '../workspace/shortcuts';
@@ -27,8 +36,22 @@ import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type
 import ExportDialog from './ExportDialog';
 import { exportArgs, type ExportResult } from './exportChoices';
 import SheetGrid from './grid/SheetGrid';
-import { rangeValues } from './grid/gridSelection';
-import type { GridHandle, GridRange, ScrollOffsets } from './grid/gridTypes';
+import { rangeValues, rowsOfRanges } from './grid/gridSelection';
+import type { CellChange, ChangeSource, ContextMenuEntry, GridHandle, GridRange, ScrollOffsets } from './grid/gridTypes';
+import { clipboardCells } from './editing/clipboardCells';
+import DiscardEditsDialog from './editing/DiscardEditsDialog';
+import {
+  applyCellChanges,
+  applyRowInsertion,
+  applyRowRemoval,
+  commitStatements,
+  pageEditState,
+  pendingCount,
+  redoEdit,
+  undoEdit,
+  type EditContext,
+  type EditState,
+} from './editing/pendingEdits';
 import LargePageDialog from './LargePageDialog';
 import { needsLargePageWarning } from './largePage';
 import { openQueryConsole } from './openQueryConsole';
@@ -47,25 +70,40 @@ export const COLUMN_REFRESH_INTERVAL_MS = 1000;
 /** The first page is asked for this long after the column list arrived. */
 export const FIRST_PAGE_DELAY_MS = 100;
 
+/** The grid's right-click menu. */
+const EDIT_MENU: ContextMenuEntry[] = [
+  { key: 'cut', label: '切り取り' },
+  { key: 'copy', label: 'コピー' },
+  { key: 'paste', label: '貼り付け' },
+  'separator',
+  { key: 'insert_row_above', label: '行を上に挿入' },
+  { key: 'insert_row_below', label: '行を下に挿入' },
+  'separator',
+  { key: 'remove_row', label: '行を削除' },
+  'separator',
+  { key: 'undo', label: '元に戻す' },
+  { key: 'redo', label: 'やり直し' },
+];
+
 export interface SheetViewProps {
   entry: FileEntry;
   updateFiles: (change: (files: FileEntry[]) => FileEntry[]) => void;
   updateStatus: UpdateWorkspaceStatus;
+  /** told how many changes are pending whenever that changes */
+  onPendingCount?: (count: number) => void;
 }
 
 /** One page as the core returned it; a new key creates a new grid. */
 interface Page {
   key: number;
   data: string[][];
-  ids: number[];
-  ordinals: number[];
   /** the offset it was asked for with */
   offset: number;
   /** where the new grid is scrolled to */
   scroll: ScrollOffsets | null;
 }
 
-export default function SheetView({ entry, updateStatus }: SheetViewProps) {
+export default function SheetView({ entry, updateStatus, onPendingCount }: SheetViewProps) {
   const table = entry.table;
   const [columns, setColumnList] = useState<ColumnState[]>(() => columnCache.get(table) ?? []);
   // Page loads on their way to the core and back; the overlay is up while there is one.
@@ -78,7 +116,20 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const [pageSize, setPageSize] = useState(saved?.pageSize ?? DEFAULT_PAGE_SIZE);
   const [offset, setOffset] = useState(saved?.offset ?? 0);
   const [total, setTotal] = useState(100);
-  const [page, setPage] = useState<Page>({ key: 0, data: [], ids: [], ordinals: [], offset: 0, scroll: null });
+  const [page, setPage] = useState<Page>({ key: 0, data: [], offset: 0, scroll: null });
+  // The unsaved edits of the page; `editsRef` is the latest, for callbacks and answers.
+  const [edits, setEditState] = useState<EditState>(() => pageEditState([], [], -1));
+  const editsRef = useRef(edits);
+  const updateEdits = useCallback((change: (state: EditState) => EditState) => {
+    const next = change(editsRef.current);
+    if (next === editsRef.current) return;
+    editsRef.current = next;
+    setEditState(next);
+  }, []);
+  const [committing, setCommitting] = useState(false);
+  const [commitError, setCommitError] = useState<string | null>(null);
+  // The action waiting for the answer to "throw the edits away?", with the number of pending changes.
+  const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
   // The sheet's total while the question before showing every row of it is open.
   const [largePageTotal, setLargePageTotal] = useState<number | null>(null);
@@ -140,13 +191,15 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     });
   }, [table]);
 
-  const loadPage = useCallback(async () => {
+  // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
+  const loadPage = useCallback(async (unrequested = false) => {
     const { columns: list, offset: from, pageSize: size } = latest.current;
-    if (list.length === 0) return;
+    const editing = () => unrequested && pendingCount(editsRef.current) > 0;
+    if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
       const result = await invoke('invoke_select', selectArgs(table, list, from, size));
-      if (!alive.current) return;
+      if (!alive.current || editing()) return;
       const arriving = { offset: from, pageSize: size };
       const current = {
         scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
@@ -159,20 +212,15 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
         updateStatus((status) => ({ ...status, selected: [] }));
       }
       rememberedSelection.current = place.selection;
-      setPage((old) => ({
-        key: old.key + 1,
-        data: result.data,
-        ids: result.ids,
-        ordinals: result.ordinals,
-        offset: from,
-        scroll: place.scroll,
-      }));
+      setPage((old) => ({ key: old.key + 1, data: result.data, offset: from, scroll: place.scroll }));
+      updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId));
+      setCommitError(null);
     } catch {
       // The previous grid stays.
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
-  }, [table, updateStatus]);
+  }, [table, updateStatus, updateEdits]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
@@ -182,7 +230,8 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
       invoke('invoke_info', { table }).then(
         (info) => {
           if (!alive.current || chain !== refreshChain.current) return false;
-          setColumns(refreshColumns(latest.current.columns, info.columns));
+          // Pending edits name their columns by screen position: the list waits until they are gone.
+          if (pendingCount(editsRef.current) === 0) setColumns(refreshColumns(latest.current.columns, info.columns));
           setTotal(info.total);
           if (latest.current.entry.status === 'loading') {
             later(() => chain === refreshChain.current && void refreshColumnList(chain), COLUMN_REFRESH_INTERVAL_MS);
@@ -204,12 +253,12 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
       if (alive.current && chain === refreshChain.current) setFirstPageFor(entry);
     };
     void refreshColumnList(chain).then((taken) => {
-      if (taken) later(() => void loadPage().finally(firstPageDone), FIRST_PAGE_DELAY_MS);
+      if (taken) later(() => void loadPage(true).finally(firstPageDone), FIRST_PAGE_DELAY_MS);
       else firstPageDone();
     });
     if (shownWithCache.current) {
       shownWithCache.current = false;
-      void loadPage();
+      void loadPage(true);
     }
   }, [entry, refreshColumnList, loadPage, later]);
 
@@ -223,7 +272,7 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     void loadPage();
   }, [offset, pageSize, refreshStamp, loadPage]);
 
-  useEffect(() => listen('emit-first', () => void loadPage()), [loadPage]);
+  useEffect(() => listen('emit-first', () => void loadPage(true)), [loadPage]);
 
   // A new grid: its selection and scroll position (the place worked out when its page arrived).
   useEffect(() => {
@@ -244,7 +293,78 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
     shown.forEach((c, g) => grid.current?.setColumnWidth(g, c.width));
   }, [shown, page.key]);
 
-  const rowHeader = useCallback((row: number) => rowHeaderText(page.ordinals, row), [page.ordinals]);
+  const rowNumbers = useMemo(() => edits.rows.map((r) => r.position ?? 0), [edits.rows]);
+  const rowHeader = useCallback((row: number) => rowHeaderText(rowNumbers, row), [rowNumbers]);
+
+  // ---- Editing: every grid action that can be undone becomes one pending change.
+  const editContext = useCallback(
+    (): EditContext => ({ table, shownOrigins: shownColumns(latest.current.columns).map((c) => c.origin) }),
+    [table],
+  );
+  const onAfterChange = useCallback(
+    (changes: CellChange[], _source: ChangeSource) => updateEdits((s) => applyCellChanges(s, changes, editContext())),
+    [updateEdits, editContext],
+  );
+  const onAfterUndo = useCallback(() => updateEdits(undoEdit), [updateEdits]);
+  const onAfterRedo = useCallback(() => updateEdits(redoEdit), [updateEdits]);
+  const onMenuItem = useCallback(
+    (key: string, ranges: GridRange[]) => {
+      const g = grid.current;
+      const first = ranges[0];
+      if (!g) return;
+      if ((key === 'insert_row_above' || key === 'insert_row_below') && first) {
+        const count = first.row2 - first.row1 + 1;
+        const at = Math.min(key === 'insert_row_above' ? first.row1 : first.row2 + 1, editsRef.current.rows.length);
+        g.insertRows(at, count);
+        updateEdits((s) => applyRowInsertion(s, at, count, editContext()));
+      } else if (key === 'remove_row') {
+        // The grid has taken the same rows out already.
+        const rows = rowsOfRanges(ranges, editsRef.current.rows.length);
+        updateEdits((s) => applyRowRemoval(s, rows, editContext(), Date.now() / 1000));
+      } else if (key === 'paste') {
+        const start = g.getLastSelected()?.anchor;
+        if (!start) return;
+        void shell.readClipboard().then(
+          (text) => {
+            const cells = clipboardCells(text, start);
+            if (cells.length > 0 && grid.current === g) g.setCells(cells, 'paste');
+          },
+          // No text on the clipboard: nothing to paste.
+          () => {},
+        );
+      }
+    },
+    [updateEdits, editContext],
+  );
+  const contextMenu = useMemo(() => ({ items: EDIT_MENU, onSelect: onMenuItem }), [onMenuItem]);
+
+  const pending = pendingCount(edits);
+  useEffect(() => onPendingCount?.(pending), [pending, onPendingCount]);
+  const commit = async () => {
+    const list = commitStatements(editsRef.current, table);
+    if (list.length === 0 || committing) return;
+    setCommitting(true);
+    try {
+      await invoke('invoke_update', { table, list });
+      if (!alive.current) return;
+      // The rows stay until the page comes again; nothing is pending any more.
+      updateEdits((s) => ({ ...s, pending: [], redo: [] }));
+      setCommitError(null);
+      void loadPage();
+    } catch (err) {
+      // Nothing was applied: the edits stay pending, to be fixed or sent again.
+      if (alive.current) setCommitError(String(err));
+    } finally {
+      if (alive.current) setCommitting(false);
+    }
+  };
+
+  /** Runs `proceed` at once, or after the user agreed to throw the pending edits away. */
+  const askFirst = (proceed: () => void) => {
+    const count = pendingCount(editsRef.current);
+    if (count === 0) proceed();
+    else setDiscardQuestion({ count, proceed });
+  };
 
   const onSelectionEnd = useCallback(
     (ranges: GridRange[]) => {
@@ -270,22 +390,26 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
   const pageLoading = pageLoadsRunning > 0 || firstPageFor !== entry;
 
   const choosePageSize = (size: number) => {
+    if (size === pageSize) return;
     if (needsLargePageWarning(size, total)) {
       setLargePageTotal(total);
       return;
     }
-    setPageSize(size);
-    setOffset(0);
+    askFirst(() => {
+      setPageSize(size);
+      setOffset(0);
+    });
   };
 
+  const moveTo = (to: number) => to !== offset && askFirst(() => setOffset(to));
   const moves: Record<PageMove, () => void> = {
-    first: () => setOffset(0),
-    previous: () => canGoPrevious(offset, pageSize) && setOffset(previousOffset(offset, pageSize)),
-    next: () => canGoNext(offset, pageSize, total) && setOffset(nextOffset(offset, pageSize, total)),
-    last: () => setOffset(lastOffset(pageSize, total)),
+    first: () => moveTo(0),
+    previous: () => canGoPrevious(offset, pageSize) && moveTo(previousOffset(offset, pageSize)),
+    next: () => canGoNext(offset, pageSize, total) && moveTo(nextOffset(offset, pageSize, total)),
+    last: () => moveTo(lastOffset(pageSize, total)),
   };
-  const keyMoves = useRef({ moves, busy: pageLoadsRunning > 0 });
-  keyMoves.current = { moves, busy: pageLoadsRunning > 0 };
+  const keyMoves = useRef({ moves, busy: pageLoadsRunning > 0 || committing });
+  keyMoves.current = { moves, busy: pageLoadsRunning > 0 || committing };
 
   // Page keys, in the capture phase so that the grid does not also take Alt+Left as a cursor move.
   useEffect(() => {
@@ -325,25 +449,40 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
       data-page-rows={page.data.length}
       data-page-key={page.key}
       data-total={total}
+      data-pending-count={pending}
+      data-redo-count={edits.redo.length}
+      data-committing={committing}
     >
       <SheetToolbar
         offset={offset}
         pageSize={pageSize}
         total={total}
         rowCount={page.data.length}
-        hasPendingChanges={false}
+        pendingCount={pending}
         onFirst={moves.first}
         onPrevious={moves.previous}
         onPageSize={choosePageSize}
         onNext={moves.next}
         onLast={moves.last}
-        onRefresh={() => setRefreshStamp(Date.now())}
-        onCommit={() => {}}
+        onRefresh={() => askFirst(() => setRefreshStamp(Date.now()))}
+        onCommit={() => void commit()}
         onTableSettings={() => {}}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
         onExport={() => setExportOpen(true)}
       />
       {failure !== undefined && !noRows && <SheetLoadFailure failure={failure} />}
+      {commitError !== null && (
+        <Alert
+          variant="danger"
+          className="sheet-commit-error mb-0 py-1 px-2"
+          dismissible
+          onClose={() => setCommitError(null)}
+          closeLabel="閉じる"
+          data-testid="commit-error"
+        >
+          修正を SQLite に反映できませんでした: {commitError}
+        </Alert>
+      )}
       <div className="sheet-grid-container">
         {noRows ? (
           <SheetEmptyState failure={failure} />
@@ -358,6 +497,10 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
             onColumnMoved={onColumnMoved}
             onColumnResized={onColumnResized}
             onScrolled={rememberPlace}
+            onAfterChange={onAfterChange}
+            onAfterUndo={onAfterUndo}
+            onAfterRedo={onAfterRedo}
+            contextMenu={contextMenu}
           />
         )}
       </div>
@@ -366,12 +509,22 @@ export default function SheetView({ entry, updateStatus }: SheetViewProps) {
         onBack={() => setLargePageTotal(null)}
         onShowAll={() => {
           setLargePageTotal(null);
-          setPageSize(0);
-          setOffset(0);
+          askFirst(() => {
+            setPageSize(0);
+            setOffset(0);
+          });
         }}
       />
       <ExportDialog show={exportOpen} onClose={() => setExportOpen(false)} onExport={startExport} />
-      {pageLoadsRunning > 0 && <LoadingOverlay />}
+      <DiscardEditsDialog
+        count={discardQuestion?.count ?? null}
+        onKeep={() => setDiscardQuestion(null)}
+        onDiscard={() => {
+          discardQuestion?.proceed();
+          setDiscardQuestion(null);
+        }}
+      />
+      {(pageLoadsRunning > 0 || committing) && <LoadingOverlay />}
     </div>
   );
 }

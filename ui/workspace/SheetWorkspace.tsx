@@ -1,11 +1,13 @@
 // What the main window shows while at least one sheet is open: the sheet area with the view of the active
 // sheet, the tab bar (new-sheet and open-file buttons, sheet switcher, tabs), the status bar, the new-sheet
 // dialog and the loading notices. Only the active sheet has a view; leaving a sheet drops its view, but not
-// where the user was in it (see viewStateCache); closing the sheet drops that too.
+// where the user was in it (see viewStateCache); closing the sheet drops that too. Leaving or closing the
+// active sheet while it has edits not yet written to it asks first whether to throw them away.
 
 import '../style/workspace.css';
 import { useCallback, useState } from 'react';
 import { Button } from 'react-bootstrap';
+import DiscardEditsDialog from '../sheet/editing/DiscardEditsDialog';
 import SheetView from '../sheet/SheetView';
 import { forgetSheet } from '../sheet/viewStateCache';
 import { invoke } from '../transport';
@@ -33,6 +35,9 @@ export interface SheetWorkspaceProps {
 export default function SheetWorkspace({ files, updateFiles, active, setActive, onOpenFiles }: SheetWorkspaceProps) {
   const [status, setStatus] = useState<WorkspaceStatus>(INITIAL_WORKSPACE_STATUS);
   const [newSheetOpen, setNewSheetOpen] = useState(false);
+  // Pending changes of the active sheet's view, and the tab action waiting for "throw them away?".
+  const [activePending, setActivePending] = useState(0);
+  const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
 
   const closeSheet = useCallback(
     (table: string) => {
@@ -65,11 +70,25 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive, 
 
   const activeEntry = files.find((f) => f.table === active);
 
+  /** Runs `proceed` at once, or, when it drops the active view with edits, after the user agreed. */
+  const askFirst = (dropsActiveView: boolean, proceed: () => void) => {
+    if (dropsActiveView && activePending > 0) setDiscardQuestion({ count: activePending, proceed });
+    else proceed();
+  };
+  const chooseSheet = (table: string) => askFirst(table !== active, () => setActive(table));
+  const closeTab = (table: string) => askFirst(table === active, () => closeSheet(table));
+
   return (
     <div className="sheet-workspace">
       <div className="sheet-area">
         {activeEntry && (
-          <SheetView key={activeEntry.table} entry={activeEntry} updateFiles={updateFiles} updateStatus={setStatus} />
+          <SheetView
+            key={activeEntry.table}
+            entry={activeEntry}
+            updateFiles={updateFiles}
+            updateStatus={setStatus}
+            onPendingCount={setActivePending}
+          />
         )}
       </div>
       <div className="sheet-tab-bar">
@@ -97,13 +116,21 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive, 
               <i className="bi bi-folder2-open" aria-hidden="true" />
             </Button>
           </Hint>
-          <SheetSwitcher files={files} active={active} onChoose={setActive} />
+          <SheetSwitcher files={files} active={active} onChoose={chooseSheet} />
         </div>
-        <SheetTabs files={files} active={active} onChoose={setActive} onClose={closeSheet} />
+        <SheetTabs files={files} active={active} onChoose={chooseSheet} onClose={closeTab} />
       </div>
       <StatusBar status={status} updateStatus={setStatus} files={files} updateFiles={updateFiles} />
       <NewSheetDialog show={newSheetOpen} onClose={() => setNewSheetOpen(false)} onCreate={createSheet} />
       <LoadingToasts files={files} />
+      <DiscardEditsDialog
+        count={discardQuestion?.count ?? null}
+        onKeep={() => setDiscardQuestion(null)}
+        onDiscard={() => {
+          discardQuestion?.proceed();
+          setDiscardQuestion(null);
+        }}
+      />
     </div>
   );
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace sheetlark {
 namespace {
@@ -65,6 +67,21 @@ TEST(DateForm, ReadsDatesAndDateTimesAsUtcSeconds) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(date_form(c.text), c.expected) << c.text;
+  }
+}
+
+// The same cases are checked against the UI's reading of an edited cell
+// (ui/sheet/editing/cellForms.ts), so an edited date sorts among imported ones.
+TEST(DateForm, AgreesWithTheCasesSharedWithTheUi) {
+  std::ifstream file(SHEETLARK_SOURCE_DIR "/tests/unit/import/date_form_cases.json");
+  ASSERT_TRUE(file) << "date_form_cases.json not found";
+  const nlohmann::json cases = nlohmann::json::parse(file);
+  ASSERT_FALSE(cases.empty());
+  for (const nlohmann::json& c : cases) {
+    const std::string text = c[0].get<std::string>();
+    const std::optional<std::int64_t> expected =
+        c[1].is_null() ? std::nullopt : std::optional<std::int64_t>(c[1].get<std::int64_t>());
+    EXPECT_EQ(date_form(text), expected) << text;
   }
 }
 

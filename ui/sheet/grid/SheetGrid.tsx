@@ -4,8 +4,9 @@
 // `GridHandle` and the hooks of `GridHooks`.
 //
 // Library traps handled here: row headers need their own marker renderer; undo/redo, the context menu and
-// the "selection ended" moment are not provided and are built from key, mouse and edit callbacks; a paste or
-// fill is told apart from typing by flags set just before the edit arrives; a click on a column border would
+// the "selection ended" moment are not provided and are built from key, mouse and edit callbacks; a keyboard
+// paste is written by the adapter itself (the library would drop rows past the last one), and a fill is told
+// apart from typing by a flag set just before the edit arrives; a click on a column border would
 // shrink the column (see columnResize.ts); only the active cell's header would be highlighted, so the
 // headers of every selected row and column are drawn highlighted here.
 //
@@ -35,7 +36,7 @@ import { ColumnResizeTracker, type ResizeAction } from './columnResize';
 import GridContextMenu from './GridContextMenu';
 import { nextSort } from './gridSort';
 import { GridStore } from './gridStore';
-import { rangeInside, rangesToSelection, rangeValues, selectionToRanges } from './gridSelection';
+import { rangeInside, rangesToSelection, rangeValues, rowsOfRanges, selectionToRanges } from './gridSelection';
 import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
 import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
 import { renderersWithRowHeaders } from './rowMarker';
@@ -237,7 +238,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         write(cleared, 'edit');
       }
     } else if (key === 'remove_row' && first) {
-      store.removeRows(first.row1, first.row2 - first.row1 + 1);
+      store.removeRowList(rowsOfRanges(ranges, store.rowCount()));
       setSelection(EMPTY_SELECTION);
       redraw();
     } else if (key === 'undo') {
@@ -344,12 +345,17 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         return true;
       },
       setCell: (row, col, value) => write([{ row, col, value }], 'edit'),
+      setCells: (cells, source) => write([...cells], source),
       insertRows(at, count) {
         store.insertRows(at, count);
         redraw();
       },
       removeRows(at, count) {
         store.removeRows(at, count);
+        redraw();
+      },
+      removeRowList(rows) {
+        store.removeRowList(rows);
         redraw();
       },
       undo,
@@ -427,9 +433,13 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         gridSelection={selection}
         onGridSelectionChange={onGridSelectionChange}
         onCellsEdited={onCellsEdited}
-        onPaste={() => {
-          markNextEdit('paste');
-          return true;
+        onPaste={([col, row], values) => {
+          // Written here rather than by the library, which drops the rows past the last one.
+          write(
+            values.flatMap((line, i) => line.map((value, j) => ({ row: row + i, col: col + j, value }))),
+            'paste',
+          );
+          return false;
         }}
         onFillPattern={() => markNextEdit('fill')}
         onKeyDown={onKeyDown}

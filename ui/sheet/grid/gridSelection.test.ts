@@ -1,6 +1,6 @@
 import { CompactSelection } from '@glideapps/glide-data-grid';
 import { describe, expect, it } from 'vitest';
-import { rangeInside, rangesToSelection, rangeValues, selectionToRanges } from './gridSelection';
+import { rangeInside, rangesToSelection, rangeValues, rowsOfRanges, selectionToRanges } from './gridSelection';
 
 describe('selection conversions', () => {
   it('gives Ctrl ranges in selection order, then whole rows and columns', () => {
@@ -53,5 +53,16 @@ describe('selection conversions', () => {
         cell,
       ),
     ).toEqual(['1:0', '1:1', '2:0', '2:1', '0:3']);
+  });
+});
+
+describe('rowsOfRanges', () => {
+  it('gives every covered row once, top to bottom, inside the grid', () => {
+    const ranges = [
+      { row1: 5, col1: 0, row2: 6, col2: 1 },
+      { row1: 1, col1: 2, row2: 2, col2: 2 },
+      { row1: 6, col1: 0, row2: 9, col2: 0 },
+    ];
+    expect(rowsOfRanges(ranges, 8)).toEqual([1, 2, 5, 6, 7]);
   });
 });

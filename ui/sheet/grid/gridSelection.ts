@@ -77,3 +77,12 @@ export function rangeValues(ranges: readonly GridRange[], cell: (row: number, co
   }
   return values;
 }
+
+/** Every row some range covers, each once, top to bottom: what "remove rows" takes out of the grid. */
+export function rowsOfRanges(ranges: readonly GridRange[], rowCount: number): number[] {
+  const rows = new Set<number>();
+  for (const r of ranges) {
+    for (let row = Math.max(0, r.row1); row <= Math.min(r.row2, rowCount - 1); row++) rows.add(row);
+  }
+  return [...rows].sort((a, b) => a - b);
+}

@@ -51,6 +51,17 @@ describe('GridStore', () => {
     expect(store.redo()).toBe(false);
   });
 
+  it('removes the rows of several ranges as one undo step', () => {
+    const rows = () => ['r0', 'r1', 'r2', 'r3', 'r4'].map((t) => [t]);
+    const store = new GridStore(rows(), 1);
+    store.removeRowList([3, 0, 4, 3, 9]);
+    expect(all(store)).toEqual([['r1'], ['r2']]);
+    store.undo();
+    expect(all(store)).toEqual(rows());
+    store.redo();
+    expect(all(store)).toEqual([['r1'], ['r2']]);
+  });
+
   it('a column move changes the screen order, not the rows; writes land in the moved column', () => {
     const store = new GridStore(page(), 3);
     store.moveColumn(0, 2);

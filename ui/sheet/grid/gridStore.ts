@@ -110,6 +110,12 @@ export class GridStore {
     this.record([this.apply({ kind: 'remove', at, rows: this.rows.slice(at, at + count) })]);
   }
 
+  /** Takes out the given rows (any order, each once) as one undo step, bottom to top. */
+  removeRowList(rows: readonly number[]): void {
+    const chosen = [...new Set(rows)].filter((r) => r >= 0 && r < this.rows.length).sort((a, b) => b - a);
+    this.record(chosen.map((at) => this.apply({ kind: 'remove', at, rows: this.rows.slice(at, at + 1) })));
+  }
+
   /** Reverts the newest step; false when there is none. */
   undo(): boolean {
     const step = this.undoSteps.pop();

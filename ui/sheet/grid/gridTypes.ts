@@ -23,6 +23,7 @@ export interface CellChange {
 export type ContextMenuEntry = { key: string; label: string } | 'separator';
 
 /** Keys the grid acts on itself before the program's callback runs. */
+// `remove_row` takes out every row of every selected range (see rowsOfRanges).
 export const BUILT_IN_MENU_KEYS = ['cut', 'copy', 'remove_row', 'undo', 'redo'] as const;
 
 export interface GridHooks {
@@ -74,8 +75,12 @@ export interface GridHandle {
   selectRanges(ranges: readonly GridRange[]): boolean;
   /** a row past the end is appended first; a column right of the last is dropped */
   setCell(row: number, col: number, value: string): void;
+  /** like setCell for many cells, as one undo step and one change batch of `source` */
+  setCells(cells: ReadonlyArray<{ row: number; col: number; value: string }>, source: ChangeSource): void;
   insertRows(at: number, count: number): void;
   removeRows(at: number, count: number): void;
+  /** takes out the given rows (any order) as one undo step */
+  removeRowList(rows: readonly number[]): void;
   undo(): void;
   redo(): void;
   clearUndo(): void;

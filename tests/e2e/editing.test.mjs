@@ -1,0 +1,252 @@
+// End-to-end tests of editing a sheet in the real program (WebKitWebDriver under Xvfb): typed edits and
+// their commit, rows inserted between their neighbours and removed, undo and redo, a keyboard paste past
+// the last row, and a commit that fails and keeps what the user typed.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
+import { Harness, Keys, waitFor } from './harness.mjs';
+
+let harness;
+let dir;
+before(async () => {
+  harness = await Harness.start();
+  dir = await fixtureDir();
+});
+after(async () => {
+  await harness?.stop();
+  await removeFixtureDir(dir);
+});
+
+const button = (name) => `button[aria-label="${name}"]`;
+const COMMIT = button('修正を SQLite に反映する');
+const menuItem = (text) => ({ xpath: `//div[contains(@class,'grid-context-menu')]//button[normalize-space(.)='${text}']` });
+
+// The grid's geometry as the program sets it: 100 px row headers, 150 px columns, a 30 px header row and
+// 25 px rows.
+const ROW_HEADER = 100;
+const COLUMN = 150;
+const HEADER = 30;
+const ROW = 25;
+
+/** Window coordinates of the middle of a cell. */
+async function cellPoint(program, col, row) {
+  const canvas = await waitFor(() => program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]'), {
+    until: (r) => r !== null && r.width > 0,
+    what: "the grid's canvas",
+  });
+  return [canvas.x + ROW_HEADER + COLUMN * col + COLUMN / 2, canvas.y + HEADER + ROW * row + ROW / 2];
+}
+
+/** One query through the console's command, from the page: the tests' own look at the database. */
+async function query(program, sql) {
+  const answer = await program.pageFetch('/ipc/invoke_query_console', JSON.stringify({ query: sql }));
+  assert.equal(answer.status, 200, answer.body);
+  return JSON.parse(answer.body);
+}
+
+async function sheetTable(program) {
+  const rows = await query(program, "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'T*'");
+  assert.equal(rows.length, 1, JSON.stringify(rows));
+  return rows[0][0];
+}
+
+/** Selects a cell, opens its editor with Enter, replaces its text and confirms with Enter. */
+async function typeInto(program, col, row, text) {
+  const before = (await program.screen()).view.pendingCount;
+  const [x, y] = await cellPoint(program, col, row);
+  const editorOpen = () => program.execute(() => document.querySelector('#portal textarea') !== null);
+  for (let attempt = 1; !(await editorOpen()); attempt++) {
+    await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
+    await program.waitForScreen((s) => s.selection === `${row},${col},${row},${col}`, `cell ${col},${row} selected`);
+    await program.pressKeys(Keys.ENTER);
+    try {
+      await waitFor(editorOpen, { until: (open) => open, what: `the editor of cell ${col},${row}`, timeoutMs: 5000 });
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+  await program.pressKeys(Keys.CONTROL, 'a');
+  await program.typeText(text);
+  await program.pressKeys(Keys.ENTER);
+  return program.waitForScreen((s) => s.view.pendingCount > before || s.view.redoCount > 0, `the edit of cell ${col},${row} pending`);
+}
+
+/** Opens the grid's right-click menu on a cell and chooses `item`, waiting for `effect`. */
+async function menuOn(program, col, row, item, effect, what) {
+  const [x, y] = await cellPoint(program, col, row);
+  await program.pointer([{ move: [x, y] }, { down: true, button: 2 }, { up: true, button: 2 }]);
+  await program.waitForScreen((s) => s.gridMenu.includes(item), `the grid menu on cell ${col},${row}`);
+  return program.clickAndWait(menuItem(item), effect, { what });
+}
+
+async function commit(program) {
+  const before = (await program.screen()).view.pageKey;
+  return program.clickAndWait(COMMIT, (s) => s.settled && s.view.pendingCount === 0 && s.view.pageKey > before, {
+    what: 'the commit and the page after it',
+    timeoutMs: 30000,
+  });
+}
+
+describe('editing a sheet', () => {
+  it('typed edits, a text with a quote: pending, counted on the button, committed; a number sort places them', async () => {
+    const file = await writeCsv(dir, 'typed.csv', 20);
+    const { program } = await harness.openAndSettle([file]);
+    try {
+      const table = await sheetTable(program);
+      await typeInto(program, 1, 2, '100');
+      let s = await typeInto(program, 0, 4, "it's ok");
+      assert.equal(s.view.pendingCount, 2);
+      assert.equal(await program.execute((b) => document.querySelector(b).textContent, [COMMIT]), '2');
+      await commit(program);
+      await program.waitForScreen((s) => s.firstRows?.[4]?.[0] === "it's ok", 'the committed text on the page again');
+      assert.deepEqual(await query(program, `SELECT col_1, col_2, col_2_real FROM "${table}" WHERE id IN (3, 5) ORDER BY id`), [
+        ['r3', '100', '100'],
+        ["it's ok", '5', '5'],
+      ]);
+      const last = await query(program, `SELECT col_1 FROM "${table}" WHERE deleted_at IS NULL ORDER BY col_2_real DESC LIMIT 1`);
+      assert.deepEqual(last, [['r3']]);
+    } finally {
+      await program.end();
+    }
+  });
+
+  it('rows inserted above and below land between their neighbours; removed rows of two ranges go', async () => {
+    const file = await writeCsv(dir, 'rows.csv', 6);
+    const { program } = await harness.openAndSettle([file]);
+    try {
+      const table = await sheetTable(program);
+      // A row deleted before: the page's numbers and the stored ordinals no longer agree.
+      await query(program, `UPDATE "${table}" SET deleted_at = 1 WHERE id = 2`);
+      let s = await program.clickAndWait(button('再度データを取得する'), (s) => s.settled && s.view.pageRows === 5, {
+        what: 'the page without row 2',
+      });
+      const key = s.view.pageKey;
+      s = await menuOn(program, 0, 0, '行を上に挿入', (s) => s.view.pageRows === 6 && s.view.pendingCount === 1, 'a row above the first');
+      s = await menuOn(program, 0, 3, '行を下に挿入', (s) => s.view.pageRows === 7 && s.view.pendingCount === 2, 'a row below r4');
+      await typeInto(program, 0, 0, 'top');
+      await typeInto(program, 0, 4, 'after-r4');
+      // Undo and redo of the typed edit and of the insertion.
+      s = await program.pressKeys(Keys.CONTROL, 'z').then(() => program.waitForScreen((s) => s.view.redoCount === 1, 'one undo'));
+      s = await program.pressKeys(Keys.CONTROL, 'y').then(() => program.waitForScreen((s) => s.view.redoCount === 0 && s.view.pendingCount === 4, 'one redo'));
+      s = await commit(program);
+      assert.ok(s.view.pageKey > key);
+      const order = await query(program, `SELECT col_1 FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(order.map((r) => r[0]), ['top', 'r1', 'r3', 'r4', 'after-r4', 'r5', 'r6']);
+
+      // Rows of two ranges: r1 and r5..r6 (grid rows 1, 5, 6), chosen with Ctrl.
+      const [x1, y1] = await cellPoint(program, 0, 1);
+      const [x5, y5] = await cellPoint(program, 0, 5);
+      const [x6, y6] = await cellPoint(program, 0, 6);
+      await program.pointer([{ move: [x1, y1] }, { down: true }, { up: true }]);
+      await program.actions([
+        // Ctrl held down while the mouse drags over rows 5 and 6 (one pause per mouse step).
+        {
+          type: 'key',
+          id: 'keyboard',
+          actions: [
+            { type: 'keyDown', value: Keys.CONTROL },
+            ...Array.from({ length: 3 }, () => ({ type: 'pause', duration: 0 })),
+            { type: 'keyUp', value: Keys.CONTROL },
+          ],
+        },
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pause', duration: 0 },
+            { type: 'pointerMove', origin: 'viewport', x: Math.round(x5), y: Math.round(y5), duration: 0 },
+            { type: 'pointerDown', button: 0 },
+            { type: 'pointerMove', origin: 'viewport', x: Math.round(x6), y: Math.round(y6), duration: 0 },
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ]);
+      await program.waitForScreen((s) => s.selection === '1,0,1,0;5,0,6,0', 'two ranges selected');
+      s = await menuOn(program, 0, 5, '行を削除', (s) => s.view.pageRows === 4 && s.view.pendingCount === 1, 'three rows removed as one change');
+      await commit(program);
+      const left = await query(program, `SELECT col_1 FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(left.map((r) => r[0]), ['top', 'r3', 'r4', 'after-r4']);
+    } finally {
+      await program.end();
+    }
+  });
+
+  it('a 3 x 3 block copied and pasted with Ctrl+V past the last row, and by the menu; one undo step each', async () => {
+    const file = await writeCsv(dir, 'paste.csv', 5);
+    const { program } = await harness.openAndSettle([file]);
+    try {
+      const table = await sheetTable(program);
+      const [x0, y0] = await cellPoint(program, 0, 0);
+      const [x2, y2] = await cellPoint(program, 2, 2);
+      await program.pointer([{ move: [x0, y0] }, { down: true }, { move: [x2, y2] }, { up: true }]);
+      await program.waitForScreen((s) => s.selection === '0,0,2,2', 'the block selected');
+      await program.pressKeys(Keys.CONTROL, 'c');
+      const [x4, y4] = await cellPoint(program, 0, 4);
+      await program.pointer([{ move: [x4, y4] }, { down: true }, { up: true }]);
+      await program.waitForScreen((s) => s.selection === '4,0,4,0', 'the last row chosen');
+      await program.pressKeys(Keys.CONTROL, 'v');
+      const pasted = JSON.stringify([
+        ['r1', '1', 'v1_0'],
+        ['r2', '2', 'v2_0'],
+        ['r3', '3', 'v3_0'],
+      ]);
+      await program.waitForScreen(
+        (s) => s.view.pendingCount === 1 && s.view.pageRows === 7 && JSON.stringify(s.firstRows?.slice(4)) === pasted,
+        'the paste, two rows appended',
+      );
+      await program.pressKeys(Keys.CONTROL, 'z');
+      await program.waitForScreen((s) => s.view.pendingCount === 0 && s.view.pageRows === 5, 'the paste undone as one step');
+      await program.pressKeys(Keys.CONTROL, 'y');
+      await program.waitForScreen((s) => s.view.pendingCount === 1 && s.view.pageRows === 7, 'the paste back');
+      // The menu's paste reads the same clipboard and starts at the chosen cell.
+      await menuOn(program, 1, 0, '貼り付け', (s) => s.view.pendingCount === 2, 'the menu paste');
+      await commit(program);
+      const rows = await query(program, `SELECT col_1, col_2, col_3, col_3_real FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(rows, [
+        ['r1', 'r1', '1', '1'],
+        ['r2', 'r2', '2', '2'],
+        ['r3', 'r3', '3', '3'],
+        ['r4', '4', 'v4_0', ''],
+        ['r1', '1', 'v1_0', ''],
+        ['r2', '2', 'v2_0', ''],
+        ['r3', '3', 'v3_0', ''],
+      ]);
+    } finally {
+      await program.end();
+    }
+  });
+
+  it('a commit that fails applies nothing, says why and keeps the edits; another sheet\'s first batch leaves them', async () => {
+    const file = await writeCsv(dir, 'fails.csv', 5);
+    const { program } = await harness.openAndSettle([file]);
+    try {
+      const table = await sheetTable(program);
+      await menuOn(program, 0, 4, '行を下に挿入', (s) => s.view.pendingCount === 1, 'a row below the last');
+      await typeInto(program, 0, 5, 'new');
+      await typeInto(program, 1, 0, 'changed');
+      const key = (await program.screen()).view.pageKey;
+      await program.execute(() => window.dispatchEvent(new CustomEvent('emit-first', { detail: null })));
+      await query(program, `ALTER TABLE "${table}" RENAME TO "Tgone"`);
+      let s = await program.clickAndWait(COMMIT, (s) => s.settled && s.view.commitError !== null, { what: 'the failed commit' });
+      assert.match(s.view.commitError, /^修正を SQLite に反映できませんでした: no such table/);
+      assert.equal(s.view.pendingCount, 3);
+      assert.equal(s.view.pageKey, key, 'no page load took the edits away');
+      await query(program, `ALTER TABLE "Tgone" RENAME TO "${table}"`);
+      s = await commit(program);
+      assert.equal(s.view.commitError, null);
+      const rows = await query(program, `SELECT col_1, col_2 FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(rows, [
+        ['r1', 'changed'],
+        ['r2', '2'],
+        ['r3', '3'],
+        ['r4', '4'],
+        ['r5', '5'],
+        ['new', ''],
+      ]);
+    } finally {
+      await program.end();
+    }
+  });
+});

@@ -1,0 +1,59 @@
+// The number form and the date form of a cell text the user typed, as they are written beside the text so
+// that a sort or filter by number or by date places the edited cell right.
+//
+// The number form of an edit is lenient on purpose: the leading number of the text counts ("12abc" is 12),
+// as a user who types "3.5 kg" expects. The date form is exactly the import's, so an edited date sorts
+// among imported ones; the cases in tests/unit/import/date_form_cases.json are checked against both.
+
+/** The longest leading decimal number after white space: sign, digits and point, exponent. */
+const LEADING_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+
+/**
+ * The number form of an edited cell as an SQL number literal, or null when the text does not start with a
+ * number. Written in the shortest form that reads back as the same double; an overflow is written as a
+ * literal SQLite reads as infinity (what the import stores for too large a number).
+ */
+export function editNumberForm(text: string): string | null {
+  const match = LEADING_NUMBER.exec(text.trimStart());
+  if (match === null) return null;
+  const value = Number(match[0]);
+  if (value === Infinity) return '9e999';
+  if (value === -Infinity) return '-9e999';
+  return String(value);
+}
+
+// The white space the import trims around a date: ASCII space and \t to \r, and the Unicode White_Space
+// characters beyond ASCII (U+FEFF is not one of them, U+0085 is).
+const WS = '\\u0020\\u0009-\\u000D\\u0085\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000';
+const DATE = new RegExp(`^[${WS}]*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(?:[${WS}]+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2}))?[${WS}]*$`);
+
+/** Days from 1970-01-01 to the given day of the proleptic Gregorian calendar (any year, also 0 to 99). */
+function daysFromCivil(year: number, month: number, day: number): number {
+  const y = month <= 2 ? year - 1 : year;
+  const era = Math.floor(y / 400);
+  const yoe = y - era * 400;
+  const doy = Math.floor((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5) + day - 1;
+  const doe = yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy;
+  return era * 146097 + doe - 719468;
+}
+
+function daysInMonth(year: number, month: number): number {
+  const leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+  return month === 2 && leap ? 29 : [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month - 1];
+}
+
+/**
+ * The date form of a cell text: "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (month, day and time parts of one or
+ * two digits) between white space, as seconds since 1970-01-01 00:00:00 UTC; null for anything else.
+ */
+export function dateForm(text: string): number | null {
+  const match = DATE.exec(text);
+  if (match === null) return null;
+  const [year, month, day] = [1, 2, 3].map((i) => Number(match[i]));
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
+  const midnight = daysFromCivil(year, month, day) * 86400;
+  if (match[4] === undefined) return midnight;
+  const [hour, minute, second] = [4, 5, 6].map((i) => Number(match[i]));
+  if (hour > 23 || minute > 59 || second > 59) return null;
+  return midnight + hour * 3600 + minute * 60 + second;
+}

@@ -1,0 +1,184 @@
+// The unsaved edits of the page on screen: one `PendingChange` per action the grid can undo (a typed edit,
+// a paste, a fill, inserting rows, removing rows), each with the statements that carry it to the sheet and
+// the change it made to the list of grid rows. Undo and redo in the grid move whole changes between the
+// pending list and the redo list and replay their row changes, so `rows` stays aligned with the grid's rows.
+//
+// An action the grid records but that changes nothing in the sheet (typing the text a cell already had)
+// still gets its change, without statements: the two undo histories must stay step for step in line.
+
+import type { CellChange } from '../grid/gridTypes';
+import {
+  cellUpdateStatement,
+  newRowIdsStatement,
+  newRowStatements,
+  removalStatement,
+  type CellWrite,
+  type NewRowPlace,
+} from './editStatements';
+
+/** One grid row: its id (negative for a row added in the view) and its number in the sheet (null: new). */
+export interface RowRef {
+  id: number;
+  position: number | null;
+}
+
+export interface SqlEntry {
+  /** the id of the row the statement concerns; not sent */
+  key: number;
+  value: string;
+}
+
+/** Rows put into or taken out of the grid's row list at `at`. */
+export interface RowListEdit {
+  kind: 'insert' | 'remove';
+  at: number;
+  rows: RowRef[];
+}
+
+/** One undo step of unsaved edits. */
+export interface PendingChange {
+  sql: SqlEntry[];
+  /** applied in order; undone back to front */
+  rowEdits: RowListEdit[];
+}
+
+export interface EditState {
+  /** one entry per grid row */
+  rows: RowRef[];
+  pending: PendingChange[];
+  redo: PendingChange[];
+  /** the next temporary id; only ever decreases while the view lives */
+  nextTempId: number;
+}
+
+/** What the statements of an action need to know of the sheet. */
+export interface EditContext {
+  table: string;
+  /** cell column names of the grid's columns, in screen order */
+  shownOrigins: readonly string[];
+}
+
+/** The edit state of a page that just arrived: its rows, nothing pending. */
+export function pageEditState(ids: readonly number[], positions: readonly number[], nextTempId: number): EditState {
+  return { rows: ids.map((id, i) => ({ id, position: positions[i] ?? null })), pending: [], redo: [], nextTempId };
+}
+
+function applyRowEdit(rows: RowRef[], edit: RowListEdit): RowRef[] {
+  const next = [...rows];
+  if (edit.kind === 'insert') next.splice(edit.at, 0, ...edit.rows);
+  else next.splice(edit.at, edit.rows.length);
+  return next;
+}
+
+function invert(edit: RowListEdit): RowListEdit {
+  return { ...edit, kind: edit.kind === 'insert' ? 'remove' : 'insert' };
+}
+
+/** A new action: its change goes on the pending list, and what was undone can no longer be redone. */
+function record(state: EditState, change: PendingChange, nextTempId = state.nextTempId): EditState {
+  const rows = change.rowEdits.reduce(applyRowEdit, state.rows);
+  return { rows, pending: [...state.pending, change], redo: [], nextTempId };
+}
+
+/** Where rows put into the grid at `at` go in the sheet's order. */
+function placeAt(rows: readonly RowRef[], at: number): NewRowPlace {
+  if (at > 0 && rows.length > 0) return { after: rows[Math.min(at, rows.length) - 1].id };
+  if (rows.length > 0) return { before: rows[0].id };
+  return { atEnd: true };
+}
+
+function newRows(state: EditState, at: number, count: number, context: EditContext) {
+  const ids = Array.from({ length: count }, (_, k) => state.nextTempId - k);
+  const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins);
+  return {
+    sql: statements.map((value, i) => ({ key: ids[Math.max(0, i - 1)], value })),
+    edit: { kind: 'insert', at, rows: ids.map((id) => ({ id, position: null })) } satisfies RowListEdit,
+    nextTempId: state.nextTempId - count,
+  };
+}
+
+/**
+ * A batch of cell changes from the grid (a typed edit, a paste, a fill). Rows the grid appended for it
+ * (past the last row) become new rows after the last one; each changed row gets one UPDATE of the cells
+ * that changed.
+ */
+export function applyCellChanges(state: EditState, changes: readonly CellChange[], context: EditContext): EditState {
+  const sql: SqlEntry[] = [];
+  const rowEdits: RowListEdit[] = [];
+  let nextTempId = state.nextTempId;
+  let rows = state.rows;
+  const needed = changes.reduce((most, c) => Math.max(most, c.row + 1), 0);
+  if (needed > rows.length) {
+    const added = newRows(state, rows.length, needed - rows.length, context);
+    sql.push(...added.sql);
+    rowEdits.push(added.edit);
+    nextTempId = added.nextTempId;
+    rows = applyRowEdit(rows, added.edit);
+  }
+  // The cells of each row, in the order the rows first changed; a cell changed twice keeps its last text.
+  const byRow = new Map<number, Map<string, string>>();
+  for (const change of changes) {
+    const origin = context.shownOrigins[change.col];
+    if (origin === undefined || change.oldValue === change.newValue) continue;
+    const cells = byRow.get(change.row) ?? new Map<string, string>();
+    cells.set(origin, change.newValue);
+    byRow.set(change.row, cells);
+  }
+  for (const [row, cells] of byRow) {
+    const id = rows[row].id;
+    const writes: CellWrite[] = [...cells].map(([origin, text]) => ({ origin, text }));
+    sql.push({ key: id, value: cellUpdateStatement(context.table, id, writes) });
+  }
+  return record(state, { sql, rowEdits }, nextTempId);
+}
+
+/** `count` empty rows put into the grid at `at` (above or below the selection). */
+export function applyRowInsertion(state: EditState, at: number, count: number, context: EditContext): EditState {
+  if (count <= 0) return state;
+  const added = newRows(state, Math.min(Math.max(0, at), state.rows.length), count, context);
+  return record(state, { sql: added.sql, rowEdits: [added.edit] }, added.nextTempId);
+}
+
+/** The grid rows `gridRows` (any order) removed from the grid; the sheet marks them deleted at `seconds`. */
+export function applyRowRemoval(state: EditState, gridRows: readonly number[], context: EditContext, seconds: number): EditState {
+  const chosen = [...new Set(gridRows)].filter((r) => r >= 0 && r < state.rows.length).sort((a, b) => a - b);
+  if (chosen.length === 0) return state;
+  const sql = chosen.map((r) => {
+    const id = state.rows[r].id;
+    return { key: id, value: removalStatement(context.table, id, seconds) };
+  });
+  // Bottom to top, so every position is still the row's own when it is taken out.
+  const rowEdits = [...chosen].reverse().map((r): RowListEdit => ({ kind: 'remove', at: r, rows: [state.rows[r]] }));
+  return record(state, { sql, rowEdits });
+}
+
+/** After one undo step of the grid: its newest change goes to the redo list. */
+export function undoEdit(state: EditState): EditState {
+  const change = state.pending.at(-1);
+  if (!change) return state;
+  const rows = [...change.rowEdits].reverse().map(invert).reduce(applyRowEdit, state.rows);
+  return { ...state, rows, pending: state.pending.slice(0, -1), redo: [...state.redo, change] };
+}
+
+/** After one redo step of the grid: the newest undone change comes back. */
+export function redoEdit(state: EditState): EditState {
+  const change = state.redo.at(-1);
+  if (!change) return state;
+  const rows = change.rowEdits.reduce(applyRowEdit, state.rows);
+  return { ...state, rows, pending: [...state.pending, change], redo: state.redo.slice(0, -1) };
+}
+
+/** Changes that would alter the sheet: what the commit button counts. */
+export function pendingCount(state: EditState): number {
+  return state.pending.filter((change) => change.sql.length > 0).length;
+}
+
+/** Every statement of the pending changes, oldest first, and the one that gives added rows their ids. */
+export function commitStatements(state: EditState, table: string): string[] {
+  const list = state.pending.flatMap((change) => change.sql.map((entry) => entry.value)).filter((s) => s !== '');
+  const added = state.pending.flatMap((change) =>
+    change.rowEdits.flatMap((edit) => (edit.kind === 'insert' ? edit.rows.filter((r) => r.id < 0).map((r) => r.id) : [])),
+  );
+  const ids = newRowIdsStatement(table, added);
+  return ids === null ? list : [...list, ids];
+}
