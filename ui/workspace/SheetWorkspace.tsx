@@ -26,11 +26,20 @@ export interface SheetWorkspaceProps {
   /** table of the sheet on screen */
   active: string;
   setActive: (table: string) => void;
+  /** the core renamed a sheet's table */
+  renameTable?: (oldTable: string, newTable: string) => void;
   /** runs the open-file dialog, as the welcome screen's button does */
   onOpenFiles: () => void;
 }
 
-export default function SheetWorkspace({ files, updateFiles, active, setActive, onOpenFiles }: SheetWorkspaceProps) {
+export default function SheetWorkspace({
+  files,
+  updateFiles,
+  active,
+  setActive,
+  renameTable,
+  onOpenFiles,
+}: SheetWorkspaceProps) {
   const [status, setStatus] = useState<WorkspaceStatus>(INITIAL_WORKSPACE_STATUS);
   const [newSheetOpen, setNewSheetOpen] = useState(false);
 
@@ -69,7 +78,13 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive, 
     <div className="sheet-workspace">
       <div className="sheet-area">
         {activeEntry && (
-          <SheetView key={activeEntry.table} entry={activeEntry} updateFiles={updateFiles} updateStatus={setStatus} />
+          <SheetView
+            key={activeEntry.table}
+            entry={activeEntry}
+            updateFiles={updateFiles}
+            updateStatus={setStatus}
+            onRenamed={renameTable}
+          />
         )}
       </div>
       <div className="sheet-tab-bar">

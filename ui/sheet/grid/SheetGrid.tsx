@@ -259,12 +259,24 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
 
   const drawHeader = useCallback<DrawHeaderCallback>(
     (args, drawContent) => {
-      const { ctx, rect, theme: colours, columnIndex, isSelected, hasSelectedCell } = args;
+      const { ctx, rect, theme: colours, columnIndex, isSelected, hasSelectedCell, isHovered, menuBounds } = args;
       // The library colours a wholly selected column and the active cell's column; every other column of the
       // selection gets the active cell's colour here (its 1 px left edge is the border line).
       if (!isSelected && !hasSelectedCell && rangesRef.current.some((r) => columnIndex >= r.col1 && columnIndex <= r.col2)) {
         ctx.fillStyle = colours.bgHeaderHasFocus;
         ctx.fillRect(rect.x + 1, rect.y, rect.width - 1, rect.height);
+      }
+      const decorate = hooks.current.onHeaderDrawn;
+      if (decorate) {
+        decorate(columnIndex, ctx, rect, {
+          font: `${colours.headerFontStyle} ${colours.fontFamily}`,
+          text: isSelected ? colours.textHeaderSelected : colours.textHeader,
+          muted: colours.textLight,
+          accent: colours.accentColor,
+          hovered: isHovered,
+          menu: menuBounds,
+        });
+        return;
       }
       drawContent();
       const sort = store.sort();
@@ -274,7 +286,6 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         ctx.fillText(sort.direction === 'asc' ? '▲' : '▼', rect.x + rect.width - 8, rect.y + rect.height / 2);
         ctx.textAlign = 'left';
       }
-      hooks.current.onHeaderDrawn?.(columnIndex, ctx, rect);
     },
     [store],
   );
