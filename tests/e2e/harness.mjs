@@ -367,6 +367,18 @@ export function readScreen() {
     /** grows with every page that arrives (a reload too) */
     pageKey: Number(viewElement.dataset.pageKey),
     total: Number(viewElement.dataset.total),
+    /** rows that pass the column conditions and the search (the total when nothing narrows the rows) */
+    matched: Number(viewElement.dataset.matched),
+    /** the search applied to the pages */
+    search: viewElement.dataset.search ?? '',
+    /** what each shown column's header shows: { name, sort ("asc", "desc" or null), conditions } */
+    headers: JSON.parse(viewElement.dataset.headers ?? '[]'),
+    /** row numbers of the page's first rows (at most 10) */
+    rowNumbers: (viewElement.dataset.rowNumbers ?? '').split(',').filter((n) => n !== '').map(Number),
+    /** the strip above the grid that tells about the last table settings applied */
+    notice: viewElement.querySelector('[data-testid=sheet-notice]')?.textContent ?? null,
+    /** the search field's "該当 n 件" while the rows are narrowed */
+    matchedText: viewElement.querySelector('[data-testid=matched-text]')?.textContent ?? null,
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;
@@ -415,6 +427,7 @@ export function readScreen() {
     settled: started && !overlay && !(view?.pageLoading ?? false),
     tabs: [...document.querySelectorAll('[role=tab]')].map((t) => ({
       name: t.getAttribute('aria-label'),
+      table: t.dataset.table,
       status: t.dataset.status,
       active: t.getAttribute('aria-selected') === 'true',
       label: t.textContent,

@@ -25,8 +25,12 @@ const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(fun
 ) {
   const [text, setText] = useState(search);
   const timer = useRef<number | null>(null);
-  const latestSearch = useRef(onSearch);
-  latestSearch.current = onSearch;
+  // What a timer that fires later must compare with and call: the latest, not those of its render.
+  const latest = useRef({ search, onSearch });
+  latest.current = { search, onSearch };
+  const searchFor = (value: string) => {
+    if (value !== latest.current.search) latest.current.onSearch(value);
+  };
 
   const cancelTimer = () => {
     if (timer.current !== null) window.clearTimeout(timer.current);
@@ -36,7 +40,7 @@ const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(fun
 
   const searchNow = (value: string) => {
     cancelTimer();
-    if (value !== search) onSearch(value);
+    searchFor(value);
   };
 
   return (
@@ -46,7 +50,7 @@ const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(fun
       </InputGroup.Text>
       <Form.Control
         ref={ref}
-        type="search"
+        type="text"
         aria-label="シート内を検索 (Ctrl+F)"
         aria-keyshortcuts="Control+F"
         placeholder="検索 (Ctrl+F)"
@@ -57,7 +61,7 @@ const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(fun
           cancelTimer();
           timer.current = window.setTimeout(() => {
             timer.current = null;
-            latestSearch.current(value);
+            searchFor(value);
           }, SEARCH_DELAY_MS);
         }}
         onKeyDown={(e) => {

@@ -15,7 +15,7 @@
 // arrives, a reload of the same page too): the overlay takes every click while a page is on its way, so
 // whoever drives the view from outside waits for data-page-loading="false" first. data-headers says what the
 // column headers show (name, sort, number of conditions) and data-matched how many rows pass the conditions
-// and the search.
+// and the search, data-row-numbers the row numbers of the page's first rows.
 //
 // Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
 // "高度な機能を使用する" opens the table settings, and its search field (Ctrl+F) narrows the rows.
@@ -409,6 +409,7 @@ export default function SheetView({ entry, updateStatus, onRenamed }: SheetViewP
       data-matched={matched ?? total}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
+      data-row-numbers={page.ordinals.slice(0, 10).join(',')}
     >
       <SheetToolbar
         offset={offset}
