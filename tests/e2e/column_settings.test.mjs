@@ -101,20 +101,21 @@ describe('sorting and filtering columns', () => {
     assert.deepEqual(first.view.rowNumbers, both.slice(0, 10));
     assert.ok(column(first, 1).every((v) => Number(v) > 400));
 
+    // The next page ends with the last matching row (it starts at most a page before the end).
+    const last = both.length - 1000;
     const second = await program.clickAndWait(
       'button[aria-label="次のページを表示する"]',
-      (s) => s.view.pageOffset === 1000 && s.view.pageRows === both.length - 1000,
+      (s) => s.view.pageOffset === last && s.view.pageRows === 1000,
       { what: 'the second page of the matching rows' },
     );
-    assert.deepEqual(second.view.rowNumbers, both.slice(1000, 1010));
+    assert.deepEqual(second.view.rowNumbers, both.slice(last, last + 10));
     const nextEnabled = await program.execute(() => !document.querySelector('button[aria-label="次のページを表示する"]').disabled);
     assert.equal(nextEnabled, false, 'no page after the last matching row');
-    await program.clickAndWait('button[aria-label="最初のデータまで移動する"]', (s) => s.view.pageOffset === 0, {
-      what: 'the first page again',
-    });
   });
 
-  it("removes a column's conditions and keeps the others'", async () => {
+  it("removes a column's conditions and keeps the others'; the page stays where it was", async () => {
+    const at = (await program.waitForSettled()).view.pageOffset;
+    assert.ok(at > 0);
     await openColumnSettings(program, 0);
     await waitForColumnDialog(program, (dl) => dl.conditions.length === 1 && dl.conditions[0].value === 'APPLE', "column A's own condition");
     await program.click({ xpath: "//div[contains(@class,'modal') and contains(@class,'show')]//button[@aria-label='条件 1を削除']" });
@@ -122,6 +123,8 @@ describe('sorting and filtering columns', () => {
     const over400 = rowsWhere((i) => b(i) > 400);
     const s = await apply(program, (sc) => sc.view.matched === over400.length, 'the rows of B > 400 only');
     assert.equal(marks(s), 'A:-:0 B:-:1 C:-:0 D:-:0 E:-:0');
+    assert.equal(s.view.pageOffset, at);
+    assert.deepEqual(s.view.rowNumbers, over400.slice(at, at + 10));
   });
 
   it('"キャンセル" changes nothing, and the next opening shows the column as it is', async () => {
@@ -156,7 +159,9 @@ describe('sorting and filtering columns', () => {
     await waitForColumnDialog(program, (dl) => dl.conditions[0].value === "it's", 'the typed value');
     // B > 400 still holds; rows 100 to 102 all pass it.
     assert.ok([100, 101, 102].every((i) => b(i) > 400));
-    const s = await apply(program, (sc) => sc.view.matched === 1, "the one row holding it's");
+    // The page stood past the one matching row: the view goes back to where it is.
+    const s = await apply(program, (sc) => sc.view.matched === 1 && sc.view.pageRows === 1, "the one row holding it's");
+    assert.equal(s.view.pageOffset, 0);
     assert.deepEqual(s.firstRows, [row(100)]);
     assert.deepEqual(s.view.rowNumbers, [100]);
   });

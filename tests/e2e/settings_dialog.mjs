@@ -70,12 +70,15 @@ export async function typeInto(program, xpath, text) {
   await (await program.find({ xpath: `${DIALOG}${xpath}` })).type(text);
 }
 
-/** "適用", then waits until the dialog is gone and a new page arrived that satisfies `effect`. */
+/** The grid on screen holds the page the view says it has (a new grid fills its cell table a moment later). */
+export const gridShowsPage = (s) => s.firstRows !== null && s.rows === s.view.pageRows;
+
+/** "適用", then waits until the dialog is gone and a new page is on screen that satisfies `effect`. */
 export async function apply(program, effect, what) {
   const before = await program.waitForSettled(`a settled screen before applying ${what}`);
   await program.click(dialogButton('適用'));
   return program.waitForScreen(
-    (s) => s.dialogs.length === 0 && s.settled && s.view.pageKey > before.view.pageKey && effect(s),
+    (s) => s.dialogs.length === 0 && s.settled && s.view.pageKey > before.view.pageKey && gridShowsPage(s) && effect(s),
     what,
   );
 }

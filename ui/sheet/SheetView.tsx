@@ -166,7 +166,14 @@ export default function SheetView({ entry, updateStatus, onRenamed }: SheetViewP
     try {
       const result = await invoke('invoke_select', selectArgs(table, list, from, size, text));
       if (!alive.current) return;
-      setMatched(isNarrowed(list, text) ? result.matched : null);
+      const narrowed = isNarrowed(list, text);
+      setMatched(narrowed ? result.matched : null);
+      // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
+      // page of the matching rows is asked for.
+      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && latest.current.offset === from) {
+        setOffset(lastOffset(size, result.matched));
+        return;
+      }
       const arriving = { offset: from, pageSize: size };
       const current = {
         scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
