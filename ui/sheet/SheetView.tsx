@@ -460,6 +460,7 @@ export default function SheetView({ entry, updateStatus, onRenamed }: SheetViewP
             onScrolled={rememberPlace}
             onHeaderDrawn={onHeaderDrawn}
             onHeaderMenuClick={onHeaderMenuClick}
+            headerMenuTooltip="並べ替え・フィルタ"
           />
         )}
       </div>

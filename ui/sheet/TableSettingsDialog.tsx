@@ -6,7 +6,7 @@ import '../style/settings.css';
 import { useState } from 'react';
 import { Button, Card, Col, Form, Modal, Row } from 'react-bootstrap';
 import type { ColumnState } from './columnState';
-import { namesFromFirstRow, shownCountText, tableNameProblem, type TableSettings } from './tableSettings';
+import { columnsProblem, namesFromFirstRow, shownCountText, tableNameProblem, type TableSettings } from './tableSettings';
 
 interface TableSettingsDialogProps {
   table: string;
@@ -30,6 +30,7 @@ export default function TableSettingsDialog({
   const [name, setName] = useState(table);
   const [working, setWorking] = useState<ColumnState[]>(() => columns.map((c) => ({ ...c })));
   const nameProblem = tableNameProblem(name);
+  const columnProblem = columnsProblem(working);
 
   const change = (at: number, patch: Partial<ColumnState>) =>
     setWorking((list) => list.map((c, i) => (i === at ? { ...c, ...patch } : c)));
@@ -103,6 +104,11 @@ export default function TableSettingsDialog({
                   <Col xs={5}>カラム名 (表示)</Col>
                   <Col xs={6}>物理名 (DB)</Col>
                 </Row>
+                {columnProblem !== null && (
+                  <div className="text-danger small px-3 py-2" role="alert">
+                    {columnProblem}
+                  </div>
+                )}
                 <div className="table-settings-columns">
                   {working.map((c, i) => (
                     <Row
@@ -155,7 +161,7 @@ export default function TableSettingsDialog({
         <Button variant="outline-secondary" onClick={onCancel}>
           キャンセル
         </Button>
-        <Button variant="primary" disabled={nameProblem !== null} onClick={() => onApply({ table: name, columns: working })}>
+        <Button variant="primary" disabled={nameProblem !== null || columnProblem !== null} onClick={() => onApply({ table: name, columns: working })}>
           <i className="bi bi-check-lg me-1" aria-hidden="true" />
           適用
         </Button>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { col } from './columnStateFixture';
-import { namesFromFirstRow, shownCountText, tableNameProblem } from './tableSettings';
+import { columnsProblem, namesFromFirstRow, shownCountText, tableNameProblem } from './tableSettings';
 
 const five = ['col_1', 'col_2', 'col_3', 'col_4', 'col_5'].map((o) => col(o, { name: o.replace('col_', 'N') }));
 
@@ -50,4 +50,12 @@ describe('tableNameProblem', () => {
     ['売上', null],
     ["it's \"x\"", null],
   ])('%j', (name, problem) => expect(tableNameProblem(name)).toBe(problem));
+});
+
+describe('columnsProblem', () => {
+  it('asks for at least one shown column', () => {
+    expect(columnsProblem(five)).toBeNull();
+    expect(columnsProblem(five.map((c, i) => ({ ...c, enable: i === 4 })))).toBeNull();
+    expect(columnsProblem(five.map((c) => ({ ...c, enable: false })))).toBe('表示する列を1つ以上選んでください');
+  });
 });

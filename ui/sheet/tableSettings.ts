@@ -38,6 +38,11 @@ export function tableNameProblem(name: string): string | null {
   return name.trim() === '' ? 'テーブル名を入力してください' : null;
 }
 
+/** Why the columns cannot be applied, or null: a sheet view without a shown column has nothing to ask for. */
+export function columnsProblem(columns: readonly ColumnState[]): string | null {
+  return columns.some((c) => c.enable) ? null : '表示する列を1つ以上選んでください';
+}
+
 /** What the user is told when the rename did not happen; the sheet keeps its name. */
 export function renameFailureText(reason: string): string {
   return 'テーブル名を変更できませんでした: ' + reason;

@@ -42,6 +42,7 @@ import { renderersWithRowHeaders } from './rowMarker';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
 const ROW_HEADER_WIDTH = 100;
+const HEADER_MENU_WIDTH = 30;
 
 export interface SheetGridProps extends GridHooks {
   /** the page's rows, one text per column in `headers` order; the grid takes ownership of the arrays */
@@ -112,6 +113,8 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   const container = useRef<HTMLDivElement>(null);
   const nextEditSource = useRef<ChangeSource | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+  // Whether the pointer is over a header's menu zone (the rightmost 30 px, as the library places it).
+  const [overHeaderMenu, setOverHeaderMenu] = useState(false);
 
   const rowCount = () => Math.max(1, store.rowCount());
   const selectedRanges = () => selectionToRanges(selectionRef.current, rowCount(), columnCount);
@@ -411,6 +414,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
       data-sort={sortText(store)}
       data-selection={ranges.map((r) => `${r.row1},${r.col1},${r.row2},${r.col2}`).join(';')}
       data-column-widths={columns.map((c) => (c as { width: number }).width).join(',')}
+      title={overHeaderMenu ? props.headerMenuTooltip : undefined}
     >
       <DataEditorCore
         ref={editor}
@@ -469,6 +473,10 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         onCellContextMenu={onCellContextMenu}
         onHeaderMenuClick={(col, bounds) => hooks.current.onHeaderMenuClick?.(col, bounds)}
         onHeaderClicked={onHeaderClicked}
+        onMouseMove={(args) => {
+          const over = args.kind === 'header' && args.localEventX >= args.bounds.width - HEADER_MENU_WIDTH;
+          setOverHeaderMenu((was) => (was === over ? was : over));
+        }}
         drawHeader={drawHeader}
       />
       {menu && props.contextMenu && (

@@ -50,6 +50,8 @@ export interface GridHooks {
   onHeaderDrawn?(col: number, canvas: CanvasRenderingContext2D, rect: GridRect, look: HeaderLook): void;
   /** header menu zone of a column was clicked (the column is not selected); bounds in window pixels */
   onHeaderMenuClick?(col: number, bounds: GridRect): void;
+  /** shown as the tooltip while the pointer is over a header's menu zone (its button is drawn, not a DOM element) */
+  headerMenuTooltip?: string;
 }
 
 export interface GridRect {
