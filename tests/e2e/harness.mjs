@@ -427,12 +427,13 @@ export function readScreen() {
     settled: started && !overlay && !(view?.pageLoading ?? false),
     tabs: [...document.querySelectorAll('[role=tab]')].map((t) => ({
       name: t.getAttribute('aria-label'),
-      table: t.dataset.table,
       status: t.dataset.status,
       active: t.getAttribute('aria-selected') === 'true',
       label: t.textContent,
       spinner: t.querySelector('.sheet-spinner') !== null,
     })),
+    /** the table name of each tab's sheet, in tab order */
+    tabTables: [...document.querySelectorAll('[role=tab]')].map((t) => t.dataset.table ?? null),
     toasts: [...document.querySelectorAll('.toast')].map((t) => ({ status: t.dataset.status, text: t.textContent })),
     /** titles of the dialogs shown */
     dialogs: texts('.modal.show .modal-title'),

@@ -30,7 +30,7 @@ before(async () => {
   ({ program } = await harness.openAndSettle([goods, other]));
   const tabs = (await program.screen()).tabs;
   assert.equal(tabs[0].active, true);
-  otherTable = tabs[1].table;
+  otherTable = (await program.screen()).tabTables[1];
 });
 after(async () => {
   await program?.end();
@@ -130,13 +130,13 @@ describe('table settings', () => {
 
   it('a name the database refuses leaves the sheet on its real name and says why', async () => {
     const before = await program.waitForSettled();
-    const table = before.tabs[0].table;
+    const table = before.tabTables[0];
     await openTableSettings();
     await retype("//input[@id='table-settings-name']", otherTable);
     await waitForDialog((d) => d.table === otherTable, 'the name typed');
     const s = await applyTable((sc) => sc.view.notice !== null, 'the rename refused');
     assert.match(s.view.notice, /^テーブル名を変更できませんでした: .*already another table/);
-    assert.deepEqual(s.tabs.map((t) => t.table), [table, otherTable]);
+    assert.deepEqual(s.tabTables, [table, otherTable]);
     // The sheet keeps working under its real name.
     const reloaded = await program.clickAndWait(
       'button[aria-label="再度データを取得する"]',
@@ -160,13 +160,13 @@ describe('table settings', () => {
 
   it('renames the table: the tab, later pages and the core go by the new name', async () => {
     const before = await program.waitForSettled();
-    const oldTable = before.tabs[0].table;
+    const oldTable = before.tabTables[0];
     await openTableSettings();
     await retype("//input[@id='table-settings-name']", 'Sales 2024');
     await waitForDialog((d) => d.table === 'Sales 2024', 'the name typed');
     await program.click(dialogButton('適用'));
     const s = await program.waitForScreen(
-      (sc) => sc.tabs[0]?.table === 'Sales 2024' && sc.tabs[0].active && sc.settled && sc.view.pageRows === ROWS + 1 && gridShowsPage(sc),
+      (sc) => sc.tabTables[0] === 'Sales 2024' && sc.tabs[0].active && sc.settled && sc.view.pageRows === ROWS + 1 && gridShowsPage(sc),
       'the sheet under its new name',
     );
     assert.equal(s.view.notice, null);

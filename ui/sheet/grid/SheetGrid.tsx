@@ -296,11 +296,15 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   // Column borders: a click does nothing, a drag resizes, a double-click fits the column to its content.
   const [resizes] = useState(() => new ColumnResizeTracker());
   const buttonDown = useRef(false);
+  // The press under way became a column resize: its release must not count as a click on a header's menu
+  // zone (a border is grabbed inside the menu zone of the column left of it, and the drag ends in one).
+  const pressResized = useRef(false);
   useEffect(() => {
     // In the capture phase: the library reads the release in the bubble phase of the same event, and the
     // state must already say the button is up then.
     const down = () => {
       buttonDown.current = true;
+      pressResized.current = false;
       resizes.press(performance.now());
     };
     const up = () => {
@@ -462,7 +466,10 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
           // Reported as "moved columns now stand before what was column target" (target = count for last).
           hooks.current.onColumnMoved?.([from], to > from ? to + 1 : to);
         }}
-        onColumnResizeStart={(_column, _width, col) => resizes.start(col)}
+        onColumnResizeStart={(_column, _width, col) => {
+          pressResized.current = true;
+          resizes.start(col);
+        }}
         onColumnResize={(_column, width, col) => applyResize(resizes.resize(col, buttonDown.current), col, width)}
         onColumnResizeEnd={(_column, width, col) => applyResize(resizes.end(), col, width)}
         onVisibleRegionChanged={() => {
@@ -471,7 +478,9 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
           if (el && pendingScroll.current === null) hooks.current.onScrolled?.({ top: el.scrollTop, left: el.scrollLeft });
         }}
         onCellContextMenu={onCellContextMenu}
-        onHeaderMenuClick={(col, bounds) => hooks.current.onHeaderMenuClick?.(col, bounds)}
+        onHeaderMenuClick={(col, bounds) => {
+          if (!pressResized.current) hooks.current.onHeaderMenuClick?.(col, bounds);
+        }}
         onHeaderClicked={onHeaderClicked}
         onMouseMove={(args) => {
           const over = args.kind === 'header' && args.localEventX >= args.bounds.width - HEADER_MENU_WIDTH;
