@@ -377,6 +377,18 @@ export function readScreen() {
     committing: viewElement.dataset.committing === 'true',
     /** why the last commit failed, or null */
     commitError: viewElement.querySelector('[data-testid=commit-error]')?.textContent ?? null,
+    /** rows that pass the column conditions and the search (the total when nothing narrows the rows) */
+    matched: Number(viewElement.dataset.matched),
+    /** the search applied to the pages */
+    search: viewElement.dataset.search ?? '',
+    /** what each shown column's header shows: { name, sort ("asc", "desc" or null), conditions } */
+    headers: JSON.parse(viewElement.dataset.headers ?? '[]'),
+    /** row numbers of the page's first rows (at most 10) */
+    rowNumbers: (viewElement.dataset.rowNumbers ?? '').split(',').filter((n) => n !== '').map(Number),
+    /** the strip above the grid that tells about the last table settings applied */
+    notice: viewElement.querySelector('[data-testid=sheet-notice]')?.textContent ?? null,
+    /** the search field's "該当 n 件" while the rows are narrowed */
+    matchedText: viewElement.querySelector('[data-testid=matched-text]')?.textContent ?? null,
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;
@@ -434,6 +446,8 @@ export function readScreen() {
       label: t.textContent,
       spinner: t.querySelector('.sheet-spinner') !== null,
     })),
+    /** the table name of each tab's sheet, in tab order */
+    tabTables: [...document.querySelectorAll('[role=tab]')].map((t) => t.dataset.table ?? null),
     toasts: [...document.querySelectorAll('.toast')].map((t) => ({ status: t.dataset.status, text: t.textContent })),
     /** titles of the dialogs shown */
     dialogs: texts('.modal.show .modal-title'),

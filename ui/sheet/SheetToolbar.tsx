@@ -2,7 +2,7 @@
 // and total texts and the export on the right. The page-size button and the range and total texts keep one
 // width whatever they read, so no button moves sideways while the user pages.
 
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Dropdown } from 'react-bootstrap';
 import Hint from '../workspace/Hint';
 import IconButton from './IconButton';
@@ -27,6 +27,8 @@ export interface SheetToolbarProps {
   onTableSettings(): void;
   onQueryConsole(): void;
   onExport(): void;
+  /** the search field, after the left part's buttons */
+  search?: ReactNode;
 }
 
 export default function SheetToolbar(props: SheetToolbarProps) {
@@ -91,6 +93,7 @@ export default function SheetToolbar(props: SheetToolbarProps) {
           variant={hasPendingChanges ? 'warning' : 'outline-secondary'}
           count={pendingCount}
         />
+        {props.search}
       </div>
       <div className="sheet-toolbar-right">
         <IconButton icon="bi-list" tooltip="高度な機能を使用する" onClick={props.onTableSettings} />

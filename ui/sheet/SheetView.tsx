@@ -21,7 +21,12 @@
 // arrives, a reload of the same page too), how many changes are pending or undone (data-pending-count,
 // data-redo-count) and whether a commit is on its way (data-committing): the overlay takes every click while
 // a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
-// data-committing to be "false" first.
+// data-committing to be "false" first. data-headers says what the column headers show (name, sort, number of
+// conditions) and data-matched how many rows pass the conditions and the search, data-row-numbers the row
+// numbers of the page's first rows.
+//
+// Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
+// "高度な機能を使用する" opens the table settings, and its search field (Ctrl+F) narrows the rows.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -32,12 +37,24 @@ import type { FileEntry } from '../workspace/fileList';
 import { keyBelongsElsewhere } from '../workspace/shortcuts';
 import type { UpdateWorkspaceStatus } from '../workspace/workspaceStatus';
 import { columnCache } from './columnCache';
+import ColumnSettingsDialog from './ColumnSettingsDialog';
+import { applyColumnSettings, headerMarks, type ColumnSettings } from './columnSettings';
 import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type ColumnState } from './columnState';
 import ExportDialog from './ExportDialog';
 import { exportArgs, type ExportResult } from './exportChoices';
 import SheetGrid from './grid/SheetGrid';
 import { rangeValues, rowsOfRanges } from './grid/gridSelection';
-import type { CellChange, ChangeSource, ContextMenuEntry, GridHandle, GridRange, ScrollOffsets } from './grid/gridTypes';
+import type {
+  CellChange,
+  ChangeSource,
+  ContextMenuEntry,
+  GridHandle,
+  GridRange,
+  GridRect,
+  HeaderLook,
+  ScrollOffsets,
+} from './grid/gridTypes';
+import { drawHeaderDecoration } from './headerDecoration';
 import { clipboardCells } from './editing/clipboardCells';
 import DiscardEditsDialog from './editing/DiscardEditsDialog';
 import {
@@ -57,13 +74,16 @@ import { needsLargePageWarning } from './largePage';
 import { openQueryConsole } from './openQueryConsole';
 import { pageMove, type PageMove } from './pageKeys';
 import { placeForArrivingPage, type PageKey } from './pagePlace';
-import { selectArgs } from './pageQuery';
+import { isNarrowed, selectArgs } from './pageQuery';
 import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
 import { rowHeaderText } from './rowHeader';
 import { runExport } from './runExport';
 import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
+import SheetSearchField from './SheetSearchField';
 import SheetToolbar from './SheetToolbar';
-import { viewStateCache } from './viewStateCache';
+import TableSettingsDialog from './TableSettingsDialog';
+import { renameFailureText, type TableSettings } from './tableSettings';
+import { renameSheetState, viewStateCache } from './viewStateCache';
 
 /** While a sheet loads, its columns and total are asked for this often. */
 export const COLUMN_REFRESH_INTERVAL_MS = 1000;
@@ -91,6 +111,8 @@ export interface SheetViewProps {
   updateStatus: UpdateWorkspaceStatus;
   /** told how many changes are pending whenever that changes */
   onPendingCount?: (count: number) => void;
+  /** the sheet's table was renamed in the core: the workspace follows the new name */
+  onRenamed?(oldTable: string, newTable: string): void;
 }
 
 /** One page as the core returned it; a new key creates a new grid. */
@@ -103,7 +125,7 @@ interface Page {
   scroll: ScrollOffsets | null;
 }
 
-export default function SheetView({ entry, updateStatus, onPendingCount }: SheetViewProps) {
+export default function SheetView({ entry, updateStatus, onPendingCount, onRenamed }: SheetViewProps) {
   const table = entry.table;
   const [columns, setColumnList] = useState<ColumnState[]>(() => columnCache.get(table) ?? []);
   // Page loads on their way to the core and back; the overlay is up while there is one.
@@ -134,6 +156,15 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
   // The sheet's total while the question before showing every row of it is open.
   const [largePageTotal, setLargePageTotal] = useState<number | null>(null);
   const [exportOpen, setExportOpen] = useState(false);
+  // The column whose settings dialog is open (its origin), whether the table settings are open, and what the
+  // user must be told about the last table settings applied.
+  const [settingsFor, setSettingsFor] = useState<string | null>(null);
+  const [tableSettingsOpen, setTableSettingsOpen] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
+  // The search applied to the pages, and how many rows passed the conditions and the search last time.
+  const [search, setSearch] = useState('');
+  const [matched, setMatched] = useState<number | null>(null);
+  const searchField = useRef<HTMLInputElement>(null);
 
   const grid = useRef<GridHandle>(null);
   const rememberedSelection = useRef<GridRange[]>([]);
@@ -141,7 +172,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
   const onScreen = useRef<PageKey | null>(null);
   const placeLeft = useRef(saved?.shown ?? null);
   // What timers and answers must read: the latest values, not those of the render that started them.
-  const latest = useRef({ columns, offset, pageSize, entry });
+  const latest = useRef({ columns, offset, pageSize, entry, search });
+  latest.current.search = search;
   latest.current.offset = offset;
   latest.current.pageSize = pageSize;
   latest.current.entry = entry;
@@ -193,13 +225,21 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
 
   // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
   const loadPage = useCallback(async (unrequested = false) => {
-    const { columns: list, offset: from, pageSize: size } = latest.current;
+    const { columns: list, offset: from, pageSize: size, search: text } = latest.current;
     const editing = () => unrequested && pendingCount(editsRef.current) > 0;
     if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
-      const result = await invoke('invoke_select', selectArgs(table, list, from, size));
+      const result = await invoke('invoke_select', selectArgs(table, list, from, size, text));
       if (!alive.current || editing()) return;
+      const narrowed = isNarrowed(list, text);
+      setMatched(narrowed ? result.matched : null);
+      // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
+      // page of the matching rows is asked for.
+      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && latest.current.offset === from) {
+        setOffset(lastOffset(size, result.matched));
+        return;
+      }
       const arriving = { offset: from, pageSize: size };
       const current = {
         scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
@@ -289,6 +329,64 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
 
   const shown = useMemo(() => shownColumns(columns), [columns]);
   const headers = useMemo(() => shown.map((c) => c.name), [shown]);
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+
+  // The header of grid column g: its entry's name and marks, drawn over the grid's own title.
+  const onHeaderDrawn = useCallback((g: number, ctx: CanvasRenderingContext2D, rect: GridRect, look: HeaderLook) => {
+    const column = shownRef.current[g];
+    drawHeaderDecoration(ctx, rect, look, column?.name ?? '', headerMarks(column));
+  }, []);
+  const onHeaderMenuClick = useCallback((g: number) => {
+    const column = shownRef.current[g];
+    if (column) setSettingsFor(column.origin);
+  }, []);
+
+  // The chosen column gets the dialog's sort and conditions, every other column loses its sort; the page is
+  // loaded again where it was.
+  const applySettings = (origin: string, settings: ColumnSettings) => {
+    setSettingsFor(null);
+    setColumns(applyColumnSettings(latest.current.columns, origin, settings));
+    requestAnimationFrame(() => alive.current && setRefreshStamp(Date.now()));
+  };
+
+  // The table settings: the column list is taken as returned; a new table name is asked of the core, and only
+  // once it took it does the sheet carry it (its column settings and place move with it). A refused name
+  // leaves the sheet on its real name and says why.
+  const applyTableSettings = ({ table: newTable, columns: list }: TableSettings) => {
+    setTableSettingsOpen(false);
+    setNotice(null);
+    setColumns(list);
+    if (newTable === table) {
+      setRefreshStamp(Date.now());
+      return;
+    }
+    invoke('invoke_table_name_change', { old: table, new: newTable }).then(
+      () => {
+        renameSheetState(table, newTable);
+        onRenamed?.(table, newTable);
+      },
+      (error: unknown) => {
+        if (!alive.current) return;
+        setNotice(renameFailureText(String(error)));
+        setRefreshStamp(Date.now());
+      },
+    );
+  };
+
+  const gridFirstRow = () => {
+    const g = grid.current;
+    if (!g || g.countRows() === 0) return null;
+    return { origins: shownRef.current.map((c) => c.origin), values: g.getRow(0) };
+  };
+
+  const changeSearch = (text: string) => {
+    setSearch(text);
+    latest.current.search = text;
+    // A new search starts at the first page.
+    if (latest.current.offset !== 0) setOffset(0);
+    else setRefreshStamp(Date.now());
+  };
   useEffect(() => {
     shown.forEach((c, g) => grid.current?.setColumnWidth(g, c.width));
   }, [shown, page.key]);
@@ -388,6 +486,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
   );
 
   const pageLoading = pageLoadsRunning > 0 || firstPageFor !== entry;
+  // Paging runs over the rows that pass the conditions and the search.
+  const pagingTotal = matched ?? total;
 
   const choosePageSize = (size: number) => {
     if (size === pageSize) return;
@@ -405,15 +505,24 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
   const moves: Record<PageMove, () => void> = {
     first: () => moveTo(0),
     previous: () => canGoPrevious(offset, pageSize) && moveTo(previousOffset(offset, pageSize)),
-    next: () => canGoNext(offset, pageSize, total) && moveTo(nextOffset(offset, pageSize, total)),
-    last: () => moveTo(lastOffset(pageSize, total)),
+    next: () => canGoNext(offset, pageSize, pagingTotal) && moveTo(nextOffset(offset, pageSize, pagingTotal)),
+    last: () => moveTo(lastOffset(pageSize, pagingTotal)),
   };
   const keyMoves = useRef({ moves, busy: pageLoadsRunning > 0 || committing });
   keyMoves.current = { moves, busy: pageLoadsRunning > 0 || committing };
 
-  // Page keys, in the capture phase so that the grid does not also take Alt+Left as a cursor move.
+  // Page keys, in the capture phase so that the grid does not also take Alt+Left as a cursor move; Ctrl+F
+  // goes to the search field (the web view's own find stays off).
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
+      if (event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyF') {
+        if (document.querySelector('.modal.show')) return;
+        event.preventDefault();
+        event.stopPropagation();
+        searchField.current?.focus();
+        searchField.current?.select();
+        return;
+      }
       const move = pageMove(event);
       if (move === null || keyBelongsElsewhere(event.target)) return;
       event.preventDefault();
@@ -428,8 +537,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
   // The page on screen as the view asks for it: with 全件出力 off, the file holds exactly these rows.
   const startExport = (result: ExportResult) => {
     setExportOpen(false);
-    const { columns: list, offset: from, pageSize: size } = latest.current;
-    const page = selectArgs(table, list, from, size);
+    const { columns: list, offset: from, pageSize: size, search: text } = latest.current;
+    const page = selectArgs(table, list, from, size, text);
     void runExport((filename) => exportArgs(page, result, filename));
   };
 
@@ -452,11 +561,15 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
       data-pending-count={pending}
       data-redo-count={edits.redo.length}
       data-committing={committing}
+      data-matched={matched ?? total}
+      data-search={search}
+      data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
+      data-row-numbers={rowNumbers.slice(0, 10).join(',')}
     >
       <SheetToolbar
         offset={offset}
         pageSize={pageSize}
-        total={total}
+        total={pagingTotal}
         rowCount={page.data.length}
         pendingCount={pending}
         onFirst={moves.first}
@@ -466,10 +579,18 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
         onLast={moves.last}
         onRefresh={() => askFirst(() => setRefreshStamp(Date.now()))}
         onCommit={() => void commit()}
-        onTableSettings={() => {}}
+        onTableSettings={() => setTableSettingsOpen(true)}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
         onExport={() => setExportOpen(true)}
+        search={<SheetSearchField ref={searchField} search={search} onSearch={(text) => askFirst(() => changeSearch(text))} matched={matched} />}
       />
+      {notice !== null && (
+        <div className="sheet-notice alert alert-warning d-flex align-items-center" role="alert" data-testid="sheet-notice">
+          <i className="bi bi-exclamation-triangle-fill me-2" aria-hidden="true" />
+          {notice}
+          <button type="button" className="btn-close ms-auto" aria-label="閉じる" onClick={() => setNotice(null)} />
+        </div>
+      )}
       {failure !== undefined && !noRows && <SheetLoadFailure failure={failure} />}
       {commitError !== null && (
         <Alert
@@ -501,6 +622,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
             onAfterUndo={onAfterUndo}
             onAfterRedo={onAfterRedo}
             contextMenu={contextMenu}
+            onHeaderDrawn={onHeaderDrawn}
+            onHeaderMenuClick={onHeaderMenuClick}
+            headerMenuTooltip="並べ替え・フィルタ"
           />
         )}
       </div>
@@ -524,6 +648,24 @@ export default function SheetView({ entry, updateStatus, onPendingCount }: Sheet
           setDiscardQuestion(null);
         }}
       />
+      {settingsFor !== null && shown.some((c) => c.origin === settingsFor) && (
+        <ColumnSettingsDialog
+          key={settingsFor}
+          column={shown.find((c) => c.origin === settingsFor)!}
+          onApply={(settings) => askFirst(() => applySettings(settingsFor, settings))}
+          onCancel={() => setSettingsFor(null)}
+        />
+      )}
+      {tableSettingsOpen && (
+        <TableSettingsDialog
+          table={table}
+          canRename={entry.status !== 'loading'}
+          columns={columns}
+          firstRow={gridFirstRow}
+          onApply={(settings) => askFirst(() => applyTableSettings(settings))}
+          onCancel={() => setTableSettingsOpen(false)}
+        />
+      )}
       {(pageLoadsRunning > 0 || committing) && <LoadingOverlay />}
     </div>
   );

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { col } from './columnStateFixture';
-import { buildFilters, selectArgs, sqlString } from './pageQuery';
+import { buildFilters, isNarrowed, selectArgs, sqlString } from './pageQuery';
 
 
 describe('sqlString', () => {
@@ -51,4 +51,19 @@ describe('selectArgs', () => {
     });
     expect(selectArgs('T', [col('col_1')], 0, 0).order).toEqual({});
   });
+});
+
+describe('search', () => {
+  it('is sent only when there is one', () => {
+    expect('search' in selectArgs('T', [col('col_1')], 0, 100)).toBe(false);
+    expect('search' in selectArgs('T', [col('col_1')], 0, 100, '')).toBe(false);
+    expect(selectArgs('T', [col('col_1')], 0, 100, "50%_it's").search).toBe("50%_it's");
+  });
+
+  it.each([
+    [[col('col_1')], '', false],
+    [[col('col_1', { filters: [] })], '', false],
+    [[col('col_1')], 'x', true],
+    [[col('col_1', { enable: false, filters: [{ operator: '=', value: '' }] })], '', true],
+  ])('narrowed: %#', (columns, search, narrowed) => expect(isNarrowed(columns, search)).toBe(narrowed));
 });

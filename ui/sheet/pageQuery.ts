@@ -41,7 +41,19 @@ export function buildFilters(columns: readonly ColumnState[]): Filter[] {
   );
 }
 
-export function selectArgs(table: string, columns: readonly ColumnState[], offset: number, pageSize: number): SelectArgs {
+/** Whether anything narrows the rows: a column condition or a search. */
+export function isNarrowed(columns: readonly ColumnState[], search: string): boolean {
+  return search !== '' || columns.some((c) => (c.filters?.length ?? 0) > 0);
+}
+
+/** `search` is sent only when there is one, so a view without a search asks what it always asked. */
+export function selectArgs(
+  table: string,
+  columns: readonly ColumnState[],
+  offset: number,
+  pageSize: number,
+  search = '',
+): SelectArgs {
   return {
     table,
     columns: shownColumns(columns).map((c) => c.origin),
@@ -49,5 +61,6 @@ export function selectArgs(table: string, columns: readonly ColumnState[], offse
     limit: pageSize,
     order: buildOrder(columns),
     filters: buildFilters(columns),
+    ...(search !== '' && { search }),
   };
 }

@@ -28,11 +28,20 @@ export interface SheetWorkspaceProps {
   /** table of the sheet on screen */
   active: string;
   setActive: (table: string) => void;
+  /** the core renamed a sheet's table */
+  renameTable?: (oldTable: string, newTable: string) => void;
   /** runs the open-file dialog, as the welcome screen's button does */
   onOpenFiles: () => void;
 }
 
-export default function SheetWorkspace({ files, updateFiles, active, setActive, onOpenFiles }: SheetWorkspaceProps) {
+export default function SheetWorkspace({
+  files,
+  updateFiles,
+  active,
+  setActive,
+  renameTable,
+  onOpenFiles,
+}: SheetWorkspaceProps) {
   const [status, setStatus] = useState<WorkspaceStatus>(INITIAL_WORKSPACE_STATUS);
   const [newSheetOpen, setNewSheetOpen] = useState(false);
   // Pending changes of the active sheet's view, and the tab action waiting for "throw them away?".
@@ -88,6 +97,7 @@ export default function SheetWorkspace({ files, updateFiles, active, setActive, 
             updateFiles={updateFiles}
             updateStatus={setStatus}
             onPendingCount={setActivePending}
+            onRenamed={renameTable}
           />
         )}
       </div>

@@ -12,6 +12,7 @@ import {
   baseName,
   markFailed,
   markLoaded,
+  renameSheet,
   switchSheet,
   updateList,
   type FileEntry,
@@ -104,6 +105,10 @@ export default function WorkspaceRoot() {
     setSheets((latest) => updateList(latest, change));
   }, []);
 
+  const renameTable = useCallback((oldTable: string, newTable: string) => {
+    setSheets((latest) => renameSheet(latest, oldTable, newTable));
+  }, []);
+
   const setActive = useCallback((table: string) => {
     setSheets((latest) => activate(latest, table));
   }, []);
@@ -117,6 +122,7 @@ export default function WorkspaceRoot() {
           updateFiles={updateFiles}
           active={active ?? files[0].table}
           setActive={setActive}
+          renameTable={renameTable}
           onOpenFiles={openFromDialog}
         />
       ) : (

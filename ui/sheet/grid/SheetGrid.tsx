@@ -43,6 +43,7 @@ import { renderersWithRowHeaders } from './rowMarker';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
 const ROW_HEADER_WIDTH = 100;
+const HEADER_MENU_WIDTH = 30;
 
 export interface SheetGridProps extends GridHooks {
   /** the page's rows, one text per column in `headers` order; the grid takes ownership of the arrays */
@@ -113,6 +114,8 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   const container = useRef<HTMLDivElement>(null);
   const nextEditSource = useRef<ChangeSource | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+  // Whether the pointer is over a header's menu zone (the rightmost 30 px, as the library places it).
+  const [overHeaderMenu, setOverHeaderMenu] = useState(false);
 
   const rowCount = () => Math.max(1, store.rowCount());
   const selectedRanges = () => selectionToRanges(selectionRef.current, rowCount(), columnCount);
@@ -260,12 +263,24 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
 
   const drawHeader = useCallback<DrawHeaderCallback>(
     (args, drawContent) => {
-      const { ctx, rect, theme: colours, columnIndex, isSelected, hasSelectedCell } = args;
+      const { ctx, rect, theme: colours, columnIndex, isSelected, hasSelectedCell, isHovered, menuBounds } = args;
       // The library colours a wholly selected column and the active cell's column; every other column of the
       // selection gets the active cell's colour here (its 1 px left edge is the border line).
       if (!isSelected && !hasSelectedCell && rangesRef.current.some((r) => columnIndex >= r.col1 && columnIndex <= r.col2)) {
         ctx.fillStyle = colours.bgHeaderHasFocus;
         ctx.fillRect(rect.x + 1, rect.y, rect.width - 1, rect.height);
+      }
+      const decorate = hooks.current.onHeaderDrawn;
+      if (decorate) {
+        decorate(columnIndex, ctx, rect, {
+          font: `${colours.headerFontStyle} ${colours.fontFamily}`,
+          text: isSelected ? colours.textHeaderSelected : colours.textHeader,
+          muted: colours.textLight,
+          accent: colours.accentColor,
+          hovered: isHovered,
+          menu: menuBounds,
+        });
+        return;
       }
       drawContent();
       const sort = store.sort();
@@ -275,7 +290,6 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         ctx.fillText(sort.direction === 'asc' ? '▲' : '▼', rect.x + rect.width - 8, rect.y + rect.height / 2);
         ctx.textAlign = 'left';
       }
-      hooks.current.onHeaderDrawn?.(columnIndex, ctx, rect);
     },
     [store],
   );
@@ -283,11 +297,15 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   // Column borders: a click does nothing, a drag resizes, a double-click fits the column to its content.
   const [resizes] = useState(() => new ColumnResizeTracker());
   const buttonDown = useRef(false);
+  // The press under way became a column resize: its release must not count as a click on a header's menu
+  // zone (a border is grabbed inside the menu zone of the column left of it, and the drag ends in one).
+  const pressResized = useRef(false);
   useEffect(() => {
     // In the capture phase: the library reads the release in the bubble phase of the same event, and the
     // state must already say the button is up then.
     const down = () => {
       buttonDown.current = true;
+      pressResized.current = false;
       resizes.press(performance.now());
     };
     const up = () => {
@@ -406,6 +424,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
       data-sort={sortText(store)}
       data-selection={ranges.map((r) => `${r.row1},${r.col1},${r.row2},${r.col2}`).join(';')}
       data-column-widths={columns.map((c) => (c as { width: number }).width).join(',')}
+      title={overHeaderMenu ? props.headerMenuTooltip : undefined}
     >
       <DataEditorCore
         ref={editor}
@@ -457,7 +476,10 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
           // Reported as "moved columns now stand before what was column target" (target = count for last).
           hooks.current.onColumnMoved?.([from], to > from ? to + 1 : to);
         }}
-        onColumnResizeStart={(_column, _width, col) => resizes.start(col)}
+        onColumnResizeStart={(_column, _width, col) => {
+          pressResized.current = true;
+          resizes.start(col);
+        }}
         onColumnResize={(_column, width, col) => applyResize(resizes.resize(col, buttonDown.current), col, width)}
         onColumnResizeEnd={(_column, width, col) => applyResize(resizes.end(), col, width)}
         onVisibleRegionChanged={() => {
@@ -466,8 +488,14 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
           if (el && pendingScroll.current === null) hooks.current.onScrolled?.({ top: el.scrollTop, left: el.scrollLeft });
         }}
         onCellContextMenu={onCellContextMenu}
-        onHeaderMenuClick={(col, bounds) => hooks.current.onHeaderMenuClick?.(col, bounds)}
+        onHeaderMenuClick={(col, bounds) => {
+          if (!pressResized.current) hooks.current.onHeaderMenuClick?.(col, bounds);
+        }}
         onHeaderClicked={onHeaderClicked}
+        onMouseMove={(args) => {
+          const over = args.kind === 'header' && args.localEventX >= args.bounds.width - HEADER_MENU_WIDTH;
+          setOverHeaderMenu((was) => (was === over ? was : over));
+        }}
         drawHeader={drawHeader}
       />
       {menu && props.contextMenu && (

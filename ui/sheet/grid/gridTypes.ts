@@ -45,12 +45,34 @@ export interface GridHooks {
     onSelect(key: string, ranges: GridRange[]): void;
   };
   /**
-   * runs each time a column header is drawn, after its default content; draws over the header's rectangle
-   * (sort indicator, filter mark)
+   * runs each time a column header is drawn; when given, it draws the header's content (name, marks) in place
+   * of the grid's own title, over the background and selection highlight already drawn
    */
-  onHeaderDrawn?(col: number, canvas: CanvasRenderingContext2D, rect: { x: number; y: number; width: number; height: number }): void;
+  onHeaderDrawn?(col: number, canvas: CanvasRenderingContext2D, rect: GridRect, look: HeaderLook): void;
   /** header menu zone of a column was clicked (the column is not selected); bounds in window pixels */
-  onHeaderMenuClick?(col: number, bounds: { x: number; y: number; width: number; height: number }): void;
+  onHeaderMenuClick?(col: number, bounds: GridRect): void;
+  /** shown as the tooltip while the pointer is over a header's menu zone (its button is drawn, not a DOM element) */
+  headerMenuTooltip?: string;
+}
+
+export interface GridRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** How the grid draws a header, for a hook that draws its content. */
+export interface HeaderLook {
+  /** CSS font of header texts */
+  font: string;
+  /** colours: the header's text (selected or not), muted text, the accent */
+  text: string;
+  muted: string;
+  accent: string;
+  hovered: boolean;
+  /** the header's menu zone (its clicks go to onHeaderMenuClick), in the same coordinates as the rectangle */
+  menu: GridRect;
 }
 
 export interface ScrollOffsets {

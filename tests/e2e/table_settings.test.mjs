@@ -1,0 +1,215 @@
+// End-to-end tests of the table settings ("高度な設定") and the search field, in the real program: hiding
+// columns, display names taken from the first row, "キャンセル", renaming the table (refused, then taken), and
+// a search that narrows the rows, is counted, and goes with Escape. One program session runs the steps in
+// order; each step starts from what the one before left.
+
+import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
+import { Harness, Keys, waitFor } from './harness.mjs';
+import { DIALOG, dialogButton, gridShowsPage } from './settings_dialog.mjs';
+
+const ROWS = 40;
+// A header line, then row i (from 1): a product, its price, a quantity, a note and a code.
+const HEADER_LINE = ['商品', '価格', '数量', '備考', 'コード'];
+const row = (i) => [i % 10 === 0 ? `50%_off-${i}` : `item-${i}`, String(i * 100), String(i % 5), `note${i}`, `c${i}`];
+
+let harness;
+let dir;
+let program;
+let otherTable;
+before(async () => {
+  harness = await Harness.start();
+  dir = await fixtureDir();
+  const goods = path.join(dir, 'goods.csv');
+  const lines = [HEADER_LINE, ...Array.from({ length: ROWS }, (_, k) => row(k + 1))];
+  await writeFile(goods, lines.map((l) => l.join(',')).join('\n') + '\n');
+  const other = await writeCsv(dir, 'other.csv', 3);
+  ({ program } = await harness.openAndSettle([goods, other]));
+  const tabs = (await program.screen()).tabs;
+  assert.equal(tabs[0].active, true);
+  otherTable = (await program.screen()).tabTables[1];
+});
+after(async () => {
+  await program?.end();
+  await harness?.stop();
+  await removeFixtureDir(dir);
+});
+
+const TITLE = '高度な設定';
+const OPEN = 'button[aria-label="高度な機能を使用する"]';
+const names = (s) => s.view.headers.map((h) => h.name);
+
+/** What the table settings dialog holds. */
+function tableDialog() {
+  return program.execute(() => {
+    const dialog = document.querySelector('.modal.show');
+    if (!dialog) return null;
+    return {
+      table: dialog.querySelector('#table-settings-name').value,
+      count: dialog.querySelector('[data-testid=shown-count]').textContent,
+      columns: [...dialog.querySelectorAll('[data-testid=column-row]')].map((r) => {
+        const [check, name, origin] = r.querySelectorAll('input');
+        return { shown: check.checked, name: name.value, nameEnabled: !name.disabled, origin: origin.value };
+      }),
+    };
+  });
+}
+const waitForDialog = (until, what) => waitFor(tableDialog, { until: (d) => d !== null && until(d), what });
+
+async function openTableSettings() {
+  await program.clickAndWait(OPEN, (s) => s.dialogs.includes(TITLE), { what: 'the table settings' });
+  return tableDialog();
+}
+
+async function applyTable(effect, what) {
+  const before = await program.waitForSettled();
+  await program.click(dialogButton('適用'));
+  return program.waitForScreen(
+    (s) => s.dialogs.length === 0 && s.settled && s.view.pageKey > before.view.pageKey && gridShowsPage(s) && effect(s),
+    what,
+  );
+}
+
+async function retype(xpath, text) {
+  const field = await program.find({ xpath: `${DIALOG}${xpath}` });
+  await field.type(Keys.CONTROL, 'a', Keys.NULL);
+  await field.type(Keys.BACKSPACE);
+  if (text !== '') await field.type(text);
+}
+
+describe('table settings', () => {
+  it('hides two of five columns: 3 / 5 列表示中, their names disabled, the grid shows three', async () => {
+    const fresh = await openTableSettings();
+    assert.equal(fresh.count, '5 / 5 列表示中');
+    assert.deepEqual(fresh.columns.map((c) => [c.name, c.origin]), [
+      ['A', 'col_1'],
+      ['B', 'col_2'],
+      ['C', 'col_3'],
+      ['D', 'col_4'],
+      ['E', 'col_5'],
+    ]);
+    for (const origin of ['col_4', 'col_5']) await program.click(`.modal.show input[aria-label="${origin}を表示"]`);
+    const ticked = await waitForDialog((d) => d.count === '3 / 5 列表示中', 'two columns unticked');
+    assert.deepEqual(ticked.columns.map((c) => c.nameEnabled), [true, true, true, false, false]);
+    const s = await applyTable((sc) => sc.view.headers.length === 3, 'a grid of three columns');
+    assert.deepEqual(names(s), ['A', 'B', 'C']);
+    assert.deepEqual(s.firstRows[0], HEADER_LINE.slice(0, 3));
+  });
+
+  it('takes the names from the first row for the shown columns; hidden ones keep theirs, the row stays', async () => {
+    const open = await openTableSettings();
+    assert.equal(open.count, '3 / 5 列表示中');
+    await program.click(dialogButton('ヘッダー行をカラム名に設定'));
+    const named = await waitForDialog((d) => d.columns[0].name === '商品', 'the names from the first row');
+    assert.deepEqual(named.columns.map((c) => c.name), ['商品', '価格', '数量', 'D', 'E']);
+    const s = await applyTable((sc) => sc.view.headers[0].name === '商品', 'the new headers');
+    assert.deepEqual(names(s), ['商品', '価格', '数量']);
+    assert.deepEqual(s.firstRows[0], ['商品', '価格', '数量']);
+    assert.equal(s.view.total, ROWS + 1);
+  });
+
+  it('"キャンセル" leaves headers and columns as they were; the next opening shows the current state', async () => {
+    const before = await program.waitForSettled();
+    await openTableSettings();
+    // (WebDriver types ASCII only.)
+    await retype("//input[@aria-label='col_1の表示名']", 'Name');
+    await program.click('.modal.show input[aria-label="col_2を表示"]');
+    await waitForDialog((d) => d.columns[0].name === 'Name' && d.count === '2 / 5 列表示中', 'the changes typed');
+    await program.click(dialogButton('キャンセル'));
+    const after = await program.waitForScreen((s) => s.dialogs.length === 0 && s.settled, 'the dialog closed');
+    assert.deepEqual(names(after), names(before));
+    const again = await openTableSettings();
+    assert.equal(again.count, '3 / 5 列表示中');
+    assert.deepEqual(again.columns.map((c) => c.name), ['商品', '価格', '数量', 'D', 'E']);
+    await program.click(dialogButton('キャンセル'));
+    await program.waitForScreen((s) => s.dialogs.length === 0, 'the dialog closed');
+  });
+
+  it('a name the database refuses leaves the sheet on its real name and says why', async () => {
+    const before = await program.waitForSettled();
+    const table = before.tabTables[0];
+    await openTableSettings();
+    await retype("//input[@id='table-settings-name']", otherTable);
+    await waitForDialog((d) => d.table === otherTable, 'the name typed');
+    const s = await applyTable((sc) => sc.view.notice !== null, 'the rename refused');
+    assert.match(s.view.notice, /^テーブル名を変更できませんでした: .*already another table/);
+    assert.deepEqual(s.tabTables, [table, otherTable]);
+    // The sheet keeps working under its real name.
+    const reloaded = await program.clickAndWait(
+      'button[aria-label="再度データを取得する"]',
+      (sc) => sc.view.pageKey > s.view.pageKey && sc.view.pageRows === ROWS + 1,
+      { what: 'a reload after the refused rename' },
+    );
+    assert.deepEqual(names(reloaded), ['商品', '価格', '数量']);
+    // An empty name is not sent at all: "適用" stays off and the field says why.
+    await openTableSettings();
+    await retype("//input[@id='table-settings-name']", '');
+    const problem = await waitFor(
+      () => program.execute(() => document.querySelector('.modal.show .invalid-feedback')?.textContent ?? null),
+      { what: 'the empty-name message' },
+    );
+    assert.equal(problem, 'テーブル名を入力してください');
+    const applyEnabled = await (await program.find(dialogButton('適用'))).isEnabled();
+    assert.equal(applyEnabled, false);
+    await program.click(dialogButton('キャンセル'));
+    await program.waitForScreen((sc) => sc.dialogs.length === 0, 'the dialog closed');
+  });
+
+  it('renames the table: the tab, later pages and the core go by the new name', async () => {
+    const before = await program.waitForSettled();
+    const oldTable = before.tabTables[0];
+    await openTableSettings();
+    await retype("//input[@id='table-settings-name']", 'Sales 2024');
+    await waitForDialog((d) => d.table === 'Sales 2024', 'the name typed');
+    await program.click(dialogButton('適用'));
+    const s = await program.waitForScreen(
+      (sc) => sc.tabTables[0] === 'Sales 2024' && sc.tabs[0].active && sc.settled && sc.view.pageRows === ROWS + 1 && gridShowsPage(sc),
+      'the sheet under its new name',
+    );
+    assert.equal(s.view.notice, null);
+    const next = await program.clickAndWait(
+      'button[aria-label="再度データを取得する"]',
+      (sc) => sc.view.pageKey > s.view.pageKey && gridShowsPage(sc),
+      { what: 'a page under the new name' },
+    );
+    assert.deepEqual(next.firstRows[1].slice(0, 3), row(1).slice(0, 3));
+    const count = await program.pageFetch('/ipc/invoke_query_console', JSON.stringify({ query: 'SELECT COUNT(*) FROM "Sales 2024"' }));
+    assert.equal(count.status, 200, count.body);
+    const old = await program.pageFetch('/ipc/invoke_info', JSON.stringify({ table: oldTable }));
+    assert.notEqual(old.status, 200);
+  });
+});
+
+describe('search', () => {
+  const FIELD = 'input[aria-label="シート内を検索 (Ctrl+F)"]';
+
+  it('Ctrl+F goes to the field; the rows where a shown column holds the text (% and _ literal) are counted; Escape clears', async () => {
+    const before = await program.waitForSettled();
+    await program.pressKeys(Keys.CONTROL, 'f');
+    await program.waitForScreen((s) => s.focused === 'シート内を検索 (Ctrl+F)', 'the search field focused');
+    await (await program.find(FIELD)).type('50%_');
+    // "50%_" taken literally: only the "50%_off-" products, not every row with a 5 and a 0 in it.
+    const hits = Array.from({ length: ROWS }, (_, k) => k + 1).filter((i) => row(i)[0].includes('50%_'));
+    const found = await program.waitForScreen(
+      (s) => s.settled && s.view.search === '50%_' && s.view.pageKey > before.view.pageKey,
+      'the search applied',
+    );
+    assert.equal(found.view.matched, hits.length);
+    assert.equal(found.view.matchedText, `該当 ${hits.length} 件`);
+    assert.deepEqual(found.view.rowNumbers, hits.map((i) => i + 1));
+    // Any column: "note1" stands in the fourth; ASCII case does not count.
+    const field = await program.find(FIELD);
+    await field.type(Keys.CONTROL, 'a', Keys.NULL);
+    await field.type('NOTE1', Keys.ENTER);
+    const notes = Array.from({ length: ROWS }, (_, k) => k + 1).filter((i) => row(i)[3].startsWith('note1'));
+    const other = await program.waitForScreen((s) => s.settled && s.view.search === 'NOTE1', 'the search for NOTE1');
+    assert.equal(other.view.matched, notes.length);
+    await (await program.find(FIELD)).type(Keys.ESCAPE);
+    const cleared = await program.waitForScreen((s) => s.settled && s.view.search === '' && s.view.pageRows === ROWS + 1, 'the search cleared');
+    assert.equal(cleared.view.matchedText, null);
+    assert.equal(cleared.view.matched, ROWS + 1);
+  });
+});
