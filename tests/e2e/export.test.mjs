@@ -12,6 +12,14 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fixtureDir, removeFixtureDir } from './fixtures.mjs';
 import { Harness, waitFor } from './harness.mjs';
+import {
+  apply,
+  choose as chooseOption,
+  dialogButton as settingsButton,
+  openColumnSettings,
+  typeInto,
+  waitForColumnDialog,
+} from './settings_dialog.mjs';
 
 // The WHATWG reference encoders come with the UI's dev dependencies (npm ci).
 const { createMultibyteEncoder } = await import('@exodus/bytes/multi-byte.js');
@@ -231,6 +239,59 @@ describe('export in the real program', () => {
       const expected = expectedFile(ROWS.slice(1000, 2000), choices);
       const actual = await readFile(page);
       assert.ok(actual.equals(expected), `the second page: ${firstDifference(actual, expected)}`);
+    } finally {
+      await program.end();
+    }
+  });
+
+  it('the page on screen of a sorted and filtered view: its rows in its order, without the hidden column', async () => {
+    // Column B is a permutation of 1..2,500, so the sort has no ties; "keep" rows are the even ones.
+    const b = (i) => ((i * 37) % 2500) + 1;
+    const row = (i) => [i % 2 === 0 ? `keep-${i}` : `drop-${i}`, String(b(i)), `hidden-${i}`];
+    const file = path.join(dir, 'view.csv');
+    await writeFile(file, Array.from({ length: 2500 }, (_, k) => row(k + 1).join(',')).join('\n') + '\n');
+    const { program } = await harness.openAndSettle([file]);
+    try {
+      await answerSaveDialogs(program);
+      // The filter first: applying a column's settings removes every other column's sort.
+      await openColumnSettings(program, 0);
+      await program.click(settingsButton('最初の条件を追加'));
+      await waitForColumnDialog(program, (d) => d.conditions.length === 1, 'the first condition');
+      await chooseOption(program, "@aria-label='条件 1の演算子'", '含む', (d) => d.conditions[0].operator === 'LIKE', 'the operator 含む');
+      await typeInto(program, "//input[@aria-label='条件 1の値']", 'keep');
+      await waitForColumnDialog(program, (d) => d.conditions[0].value === 'keep', 'the typed value');
+      await apply(program, (s) => s.view.matched === 1250, 'the 1,250 rows containing "keep"');
+      await openColumnSettings(program, 1);
+      await chooseOption(program, "@id='column-sort-order'", '降順 (大→小)', (d) => d.badge === '降順', 'the descending order');
+      await chooseOption(program, "@id='column-sort-type'", '数値', (d) => d.type === 'real', 'the number sort type');
+      await apply(program, (s) => s.view.headers[1].sort === 'desc' && s.view.matched === 1250, 'column B sorted down by number, the filter kept');
+      // Column C hidden in the table settings.
+      await program.clickAndWait('button[aria-label="高度な機能を使用する"]', (s) => s.dialogs.includes('高度な設定'), {
+        what: 'the table settings',
+      });
+      // Ticked off in the page: the table settings' own tests work the box with the mouse.
+      await program.execute(() => document.querySelector('.modal.show input[aria-label="col_3を表示"]').click());
+      await waitFor(() => program.execute(() => document.querySelector('.modal.show [data-testid=shown-count]')?.textContent), {
+        until: (t) => t === '2 / 3 列表示中',
+        what: 'column C unticked',
+      });
+      await apply(program, (s) => s.view.headers.length === 2, 'a grid of two columns');
+      // The last page of the 1,250 matching rows is their last 1,000: rows 251 to 1,250.
+      await program.clickAndWait(button('次のページを表示する'), (s) => s.view.pageOffset === 250 && s.settled, {
+        what: 'the second page of the matching rows',
+      });
+
+      const out = path.join(dir, 'view-page-2.csv');
+      const choices = { encoding: 'UTF-8', bom: false, quoteAll: false, escapeNewline: false, lineEnding: '\\n', all: false };
+      await exportWith(program, choices, out);
+      const state = await waitForExports(program, 1);
+      assert.deepEqual(state.failures, []);
+      const kept = Array.from({ length: 2500 }, (_, k) => k + 1)
+        .filter((i) => i % 2 === 0)
+        .sort((x, y) => b(y) - b(x));
+      const expected = expectedFile(kept.slice(250).map((i) => row(i).slice(0, 2)), choices);
+      const actual = await readFile(out);
+      assert.ok(actual.equals(expected), `the second page of the view: ${firstDifference(actual, expected)}`);
     } finally {
       await program.end();
     }
