@@ -3,20 +3,11 @@
 // the last row, and a commit that fails and keeps what the user typed.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { Harness, Keys, waitFor } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { writeCsv } from './fixtures.mjs';
+import { harnessForFile, Keys, waitFor } from './harness.mjs';
 
-let harness;
-let dir;
-before(async () => {
-  harness = await Harness.start();
-  dir = await fixtureDir();
-});
-after(async () => {
-  await harness?.stop();
-  await removeFixtureDir(dir);
-});
+const shared = harnessForFile();
 
 const button = (name) => `button[aria-label="${name}"]`;
 const COMMIT = button('修正を SQLite に反映する');
@@ -90,8 +81,8 @@ async function commit(program) {
 
 describe('editing a sheet', () => {
   it('typed edits, a text with a quote: pending, counted on the button, committed; a number sort places them', async () => {
-    const file = await writeCsv(dir, 'typed.csv', 20);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'typed.csv', 20);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const table = await sheetTable(program);
       await typeInto(program, 1, 2, '100');
@@ -112,8 +103,8 @@ describe('editing a sheet', () => {
   });
 
   it('rows inserted above and below land between their neighbours; removed rows of two ranges go', async () => {
-    const file = await writeCsv(dir, 'rows.csv', 6);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'rows.csv', 6);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const table = await sheetTable(program);
       // A row deleted before: the page's numbers and the stored ordinals no longer agree.
@@ -174,8 +165,8 @@ describe('editing a sheet', () => {
   });
 
   it('a 3 x 3 block copied and pasted with Ctrl+V past the last row, and by the menu; one undo step each', async () => {
-    const file = await writeCsv(dir, 'paste.csv', 5);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'paste.csv', 5);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const table = await sheetTable(program);
       const [x0, y0] = await cellPoint(program, 0, 0);
@@ -219,8 +210,8 @@ describe('editing a sheet', () => {
   });
 
   it('a commit that fails applies nothing, says why and keeps the edits; another sheet\'s first batch leaves them', async () => {
-    const file = await writeCsv(dir, 'fails.csv', 5);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'fails.csv', 5);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const table = await sheetTable(program);
       await menuOn(program, 0, 4, '行を下に挿入', (s) => s.view.pendingCount === 1, 'a row below the last');

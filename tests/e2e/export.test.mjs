@@ -9,9 +9,8 @@
 import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fixtureDir, removeFixtureDir } from './fixtures.mjs';
-import { Harness, waitFor } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { harnessForFile, waitFor } from './harness.mjs';
 import {
   apply,
   choose as chooseOption,
@@ -24,16 +23,7 @@ import {
 // The WHATWG reference encoders come with the UI's dev dependencies (npm ci).
 const { createMultibyteEncoder } = await import('@exodus/bytes/multi-byte.js');
 
-let harness;
-let dir;
-before(async () => {
-  harness = await Harness.start();
-  dir = await fixtureDir();
-});
-after(async () => {
-  await harness?.stop();
-  await removeFixtureDir(dir);
-});
+const shared = harnessForFile();
 
 const button = (name) => `button[aria-label="${name}"]`;
 const dialogButton = (text) => ({ xpath: `//div[contains(@class,'export-dialog')]//button[normalize-space(.)='${text}']` });
@@ -169,9 +159,9 @@ const exporting = (s) => s.toasts.filter((t) => t.status === 'exporting').length
 
 describe('export in the real program', () => {
   it('writes each choice of the dialog byte for byte, every row or the page on screen', async () => {
-    const file = path.join(dir, 'export-source.csv');
+    const file = path.join(shared.dir, 'export-source.csv');
     await writeFile(file, ROWS.map((r) => r.map(csvField).join(',')).join('\n') + '\n');
-    const { program } = await harness.openAndSettle([file]);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       await answerSaveDialogs(program);
       const s0 = await openDialog(program);
@@ -200,7 +190,7 @@ describe('export in the real program', () => {
       ];
       let exports = 0;
       for (const [name, choices, thenEncoding] of cases) {
-        const out = path.join(dir, `out-${exports}.csv`);
+        const out = path.join(shared.dir, `out-${exports}.csv`);
         await openDialog(program);
         await choose(program, choices);
         if (thenEncoding) await choose(program, { encoding: thenEncoding });
@@ -216,7 +206,7 @@ describe('export in the real program', () => {
       }
       // The first line, spelled out, so that the reference above cannot share a fault with the program.
       const firstLine = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from('"a,b","say ""hi""","あ日本😀"\r\n')]);
-      assert.equal((await readFile(path.join(dir, 'out-0.csv'))).subarray(0, firstLine.length).toString('hex'), firstLine.toString('hex'));
+      assert.equal((await readFile(path.join(shared.dir, 'out-0.csv'))).subarray(0, firstLine.length).toString('hex'), firstLine.toString('hex'));
       const { requests } = await exportState(program);
       assert.deepEqual(requests[0].filters, [{ name: 'CSVファイル', extensions: ['csv'] }]);
       assert.equal(typeof requests[0].defaultPath, 'string');
@@ -229,7 +219,7 @@ describe('export in the real program', () => {
       await program.clickAndWait(button('次のページを表示する'), (s) => s.view.pageOffset === 1000 && s.settled, {
         what: 'the second page',
       });
-      const page = path.join(dir, 'page-2.csv');
+      const page = path.join(shared.dir, 'page-2.csv');
       const choices = { encoding: 'UTF-8', bom: false, quoteAll: false, escapeNewline: false, lineEnding: '\\n', all: false };
       await exportWith(program, choices, page);
       exports++;
@@ -248,9 +238,9 @@ describe('export in the real program', () => {
     // Column B is a permutation of 1..2,500, so the sort has no ties; "keep" rows are the even ones.
     const b = (i) => ((i * 37) % 2500) + 1;
     const row = (i) => [i % 2 === 0 ? `keep-${i}` : `drop-${i}`, String(b(i)), `hidden-${i}`];
-    const file = path.join(dir, 'view.csv');
+    const file = path.join(shared.dir, 'view.csv');
     await writeFile(file, Array.from({ length: 2500 }, (_, k) => row(k + 1).join(',')).join('\n') + '\n');
-    const { program } = await harness.openAndSettle([file]);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       await answerSaveDialogs(program);
       // The filter first: applying a column's settings removes every other column's sort.
@@ -281,7 +271,7 @@ describe('export in the real program', () => {
         what: 'the second page of the matching rows',
       });
 
-      const out = path.join(dir, 'view-page-2.csv');
+      const out = path.join(shared.dir, 'view-page-2.csv');
       const choices = { encoding: 'UTF-8', bom: false, quoteAll: false, escapeNewline: false, lineEnding: '\\n', all: false };
       await exportWith(program, choices, out);
       const state = await waitForExports(program, 1);
@@ -298,13 +288,13 @@ describe('export in the real program', () => {
   });
 
   it('an export that fails in the core turns its notice into the reason, which stays until closed', async () => {
-    const file = path.join(dir, 'small.csv');
+    const file = path.join(shared.dir, 'small.csv');
     await writeFile(file, 'a,b\nc,d\n');
-    const { program } = await harness.openAndSettle([file]);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       await answerSaveDialogs(program);
       const failures = [
-        [path.join(dir, 'no-such-folder', 'out.csv'), 'a folder that does not exist'],
+        [path.join(shared.dir, 'no-such-folder', 'out.csv'), 'a folder that does not exist'],
         ['/dev/full', 'a full disk'],
       ];
       for (const [i, [target, what]] of failures.entries()) {

@@ -43,7 +43,9 @@ import { access, chmod, mkdtemp, readFile, rm, writeFile } from 'node:fs/promise
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { fixtureDir, removeFixtureDir } from './fixtures.mjs';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -711,6 +713,23 @@ export class ProgramSession {
     if (pid) await this.exitStatus(2000).catch(() => {});
     await rm(this.stateDir, { recursive: true, force: true, maxRetries: 3 });
   }
+}
+
+/**
+ * One harness and one fixture folder for the tests of a file: started before its first test, stopped and
+ * removed after its last. Read them as `shared.harness` and `shared.dir` inside the tests.
+ */
+export function harnessForFile() {
+  const shared = { harness: null, dir: null };
+  before(async () => {
+    shared.harness = await Harness.start();
+    shared.dir = await fixtureDir();
+  });
+  after(async () => {
+    await shared.harness?.stop();
+    await removeFixtureDir(shared.dir);
+  });
+  return shared;
 }
 
 /** Xvfb plus WebKitWebDriver, shared by the sessions of one test file. */

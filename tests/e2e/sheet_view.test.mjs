@@ -5,20 +5,11 @@
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { dropFiles, fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { Harness, Keys, waitFor } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { dropFiles, writeCsv } from './fixtures.mjs';
+import { harnessForFile, Keys, waitFor } from './harness.mjs';
 
-let harness;
-let dir;
-before(async () => {
-  harness = await Harness.start();
-  dir = await fixtureDir();
-});
-after(async () => {
-  await harness?.stop();
-  await removeFixtureDir(dir);
-});
+const shared = harnessForFile();
 
 /** The selector of a button by its accessible name. */
 const button = (name) => `button[aria-label="${name}"]`;
@@ -27,10 +18,10 @@ const isEnabled = async (program, target) => (await program.find(target)).isEnab
 
 describe('sheet view in the real program', () => {
   it('opens files from the command line and by a drop; totals grow while the first loads', async () => {
-    const big = await writeCsv(dir, 'big.csv', 600000, 2);
-    const mid = await writeCsv(dir, 'mid.csv', 2500);
-    const small = await writeCsv(dir, 'small.csv', 50);
-    const program = await harness.open([big]);
+    const big = await writeCsv(shared.dir, 'big.csv', 600000, 2);
+    const mid = await writeCsv(shared.dir, 'mid.csv', 2500);
+    const small = await writeCsv(shared.dir, 'small.csv', 50);
+    const program = await shared.harness.open([big]);
     try {
       await dropFiles(program, [mid, small]);
       let s = await program.waitForScreen((s) => s.tabs.length === 3, 'three tabs');
@@ -73,8 +64,8 @@ describe('sheet view in the real program', () => {
   });
 
   it('pages through 2,500 rows, 1,000 a page, and shows every row with 全て', async () => {
-    const file = await writeCsv(dir, 'paging.csv', 2500);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'paging.csv', 2500);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       await program.waitForScreen((s) => s.range === '1-1,000件' && s.rows === 1000 && s.settled, 'page 1');
       const steps = [
@@ -116,8 +107,8 @@ describe('sheet view in the real program', () => {
   });
 
   it('closes tabs (inactive, active, last) and creates an empty sheet', async () => {
-    const files = await Promise.all(['one.csv', 'two.csv', 'three.csv'].map((name, i) => writeCsv(dir, name, 10 + i)));
-    const { program, screen } = await harness.openAndSettle(files);
+    const files = await Promise.all(['one.csv', 'two.csv', 'three.csv'].map((name, i) => writeCsv(shared.dir, name, 10 + i)));
+    const { program, screen } = await shared.harness.openAndSettle(files);
     try {
       assert.ok(screen.tabs.every((t) => t.status === 'loaded'), JSON.stringify(screen.tabs));
       const active = screen.tabs.find((t) => t.active).name;
@@ -191,16 +182,16 @@ describe('sheet view in the real program', () => {
   });
 
   it('reports a failed load on its tab and in a notice that stays, and shows the rows loaded before', async () => {
-    const folder = path.join(dir, 'not-a-file.csv');
+    const folder = path.join(shared.dir, 'not-a-file.csv');
     await mkdir(folder, { recursive: true });
     // Ten ordinary rows, then a line wider than a table can be: the ten rows are kept, the rest fails.
-    const wide = path.join(dir, 'too-wide.csv');
+    const wide = path.join(shared.dir, 'too-wide.csv');
     const lines = Array.from({ length: 10 }, (_, i) => `r${i + 1},${i + 1}`);
     lines.push(Array.from({ length: 700 }, (_, i) => 'w' + i).join(','));
     lines.push('after,1');
     await writeFile(wide, lines.join('\n') + '\n');
 
-    const program = await harness.open([wide]);
+    const program = await shared.harness.open([wide]);
     try {
       await dropFiles(program, [folder]);
       let s = await program.waitForScreen(
@@ -219,7 +210,7 @@ describe('sheet view in the real program', () => {
 
       // The failure notices stay until they are closed: a later file's load comes and goes, and they are
       // still there.
-      const later = await writeCsv(dir, 'later.csv', 5);
+      const later = await writeCsv(shared.dir, 'later.csv', 5);
       await dropFiles(program, [later]);
       s = await program.waitForScreen(
         (s) => s.tabs.length === 3 && s.tabs[2].status === 'loaded' && !s.toasts.some((t) => t.status === 'loading') && s.settled,

@@ -6,20 +6,11 @@
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { dropFiles, fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { Harness, Keys, waitFor } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { dropFiles, writeCsv } from './fixtures.mjs';
+import { harnessForFile, Keys, waitFor } from './harness.mjs';
 
-let harness;
-let dir;
-before(async () => {
-  harness = await Harness.start();
-  dir = await fixtureDir();
-});
-after(async () => {
-  await harness?.stop();
-  await removeFixtureDir(dir);
-});
+const shared = harnessForFile();
 
 const button = (name) => `button[aria-label="${name}"]`;
 const menuItem = (text) => ({ xpath: `//a[contains(@class,'dropdown-item') and normalize-space(.)='${text}']` });
@@ -61,10 +52,10 @@ async function choosePageSize(program, label, effect, what) {
 
 describe('everyday work in the sheet view', () => {
   it('a click on a column border does nothing, a double-click fits the column to its content, a drag resizes', async () => {
-    const file = path.join(dir, 'borders.csv');
+    const file = path.join(shared.dir, 'borders.csv');
     const lines = Array.from({ length: 30 }, (_, i) => `row-${i + 1}-with-a-long-text-that-needs-much-more-room,${i},x`);
     await writeFile(file, lines.join('\n') + '\n');
-    const { program } = await harness.openAndSettle([file]);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       // Borders are grabbed 1 px inside the column to their left; a drag makes that column as wide as from its
       // start to where the pointer is let go.
@@ -102,8 +93,8 @@ describe('everyday work in the sheet view', () => {
   });
 
   it('tooltips show on hover and keyboard focus only, and never over an open menu', async () => {
-    const file = await writeCsv(dir, 'tooltips.csv', 1200);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'tooltips.csv', 1200);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       // Choosing a page size gives the focus back to its button: no tooltip stays over the grid.
       let s = await choosePageSize(program, '500 件', (s) => s.range === '1-500件' && s.settled, 'page size 500');
@@ -151,8 +142,8 @@ describe('everyday work in the sheet view', () => {
   });
 
   it('another page starts at its first row; a reload of the same page keeps scroll and selection; Alt+arrows page', async () => {
-    const file = await writeCsv(dir, 'place.csv', 2500);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'place.csv', 2500);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       // The grid's scrolling viewport appears a moment after the page has settled.
       const scrollTo = async (top) => {
@@ -201,8 +192,8 @@ describe('everyday work in the sheet view', () => {
   });
 
   it('toolbar buttons keep their places while the range, total and page size texts change', async () => {
-    const file = await writeCsv(dir, 'toolbar.csv', 12000);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'toolbar.csv', 12000);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const places = () =>
         program.execute(() =>
@@ -226,8 +217,8 @@ describe('everyday work in the sheet view', () => {
   });
 
   it('highlights the headers of every selected row and column; rows are 25 px with readable numbers', async () => {
-    const file = await writeCsv(dir, 'headers.csv', 1000, 4);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'headers.csv', 1000, 4);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const s0 = await program.screen();
       const height = await program.execute(() => document.querySelector('.sheet-grid .dvn-scroller').scrollHeight);
@@ -252,14 +243,14 @@ describe('everyday work in the sheet view', () => {
   });
 
   it('an empty file and failed loads read 0件 and say why instead of showing an empty grid; the reason is Japanese', async () => {
-    const empty = path.join(dir, 'empty.csv');
+    const empty = path.join(shared.dir, 'empty.csv');
     await writeFile(empty, '');
-    const folder = path.join(dir, 'a-folder.csv');
+    const folder = path.join(shared.dir, 'a-folder.csv');
     await mkdir(folder, { recursive: true });
-    const wide = path.join(dir, 'wide.csv');
+    const wide = path.join(shared.dir, 'wide.csv');
     await writeFile(wide, ['r1,1', 'r2,2', Array.from({ length: 700 }, (_, i) => 'w' + i).join(',')].join('\n') + '\n');
 
-    const { program } = await harness.openAndSettle([empty]);
+    const { program } = await shared.harness.openAndSettle([empty]);
     try {
       let s = await program.waitForScreen((s) => s.emptyState !== null, 'the empty state');
       assert.equal(s.range, '0件');
@@ -288,8 +279,8 @@ describe('everyday work in the sheet view', () => {
   });
 
   it('asks before every row of a sheet beyond 200,000 rows goes into the grid; 戻る keeps the page', async () => {
-    const file = await writeCsv(dir, 'large.csv', 200001, 0);
-    const { program } = await harness.openAndSettle([file], { timeoutMs: 180000 });
+    const file = await writeCsv(shared.dir, 'large.csv', 200001, 0);
+    const { program } = await shared.harness.openAndSettle([file], { timeoutMs: 180000 });
     try {
       await program.clickAndWait(PAGE_SIZE, (s) => s.menu.includes('全て'), { what: 'the page size menu', repeatable: true });
       let s = await program.clickAndWait(menuItem('全て'), (s) => s.dialogs.includes('全ての行を表示しますか？'), { what: 'the question' });

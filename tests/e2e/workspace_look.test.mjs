@@ -6,20 +6,11 @@
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { dropFiles, fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { Harness, Keys, waitFor } from './harness.mjs';
+import { describe, it } from 'node:test';
+import { dropFiles, writeCsv } from './fixtures.mjs';
+import { harnessForFile, Keys, waitFor } from './harness.mjs';
 
-let harness;
-let dir;
-before(async () => {
-  harness = await Harness.start();
-  dir = await fixtureDir();
-});
-after(async () => {
-  await harness?.stop();
-  await removeFixtureDir(dir);
-});
+const shared = harnessForFile();
 
 const button = (name) => `button[aria-label="${name}"]`;
 const CREATE = { xpath: "//div[contains(@class,'modal-dialog')]//button[normalize-space(.)='作成']" };
@@ -32,8 +23,8 @@ const brightness = (colour) => {
 
 describe('the workspace in the real program', () => {
   it('new-sheet dialog: 500 px wide, keeps what is typed, marks values outside the limits, Enter creates within them', async () => {
-    const file = await writeCsv(dir, 'base.csv', 5);
-    const { program } = await harness.openAndSettle([file]);
+    const file = await writeCsv(shared.dir, 'base.csv', 5);
+    const { program } = await shared.harness.openAndSettle([file]);
     try {
       const openDialog = () =>
         program.clickAndWait(button('新しいシートを追加'), (s) => s.dialogs.includes('新しいシートを作成'), {
@@ -81,13 +72,13 @@ describe('the workspace in the real program', () => {
   });
 
   it('in the smallest window the notices are compact, stacked in the bottom-right corner and off the tab bar', async () => {
-    const loading = await writeCsv(dir, 'still-loading.csv', 400000);
+    const loading = await writeCsv(shared.dir, 'still-loading.csv', 400000);
     const folders = [];
     for (const name of ['bad-1.csv', 'bad-2.csv', 'a-folder-with-a-rather-long-name-that-goes-on-and-on.csv']) {
-      folders.push(path.join(dir, name));
+      folders.push(path.join(shared.dir, name));
       await mkdir(folders.at(-1), { recursive: true });
     }
-    const program = await harness.open([loading], { width: 800, height: 480 });
+    const program = await shared.harness.open([loading], { width: 800, height: 480 });
     try {
       await dropFiles(program, folders);
       // Measured in one go while the big file still loads and the three failures are reported.
@@ -127,8 +118,8 @@ describe('the workspace in the real program', () => {
   });
 
   it('a dark system colour scheme: sheet view, grid, tabs, dialogs and notices are dark', async () => {
-    const file = await writeCsv(dir, 'dark.csv', 50);
-    const { program } = await harness.openAndSettle([file], { env: { GTK_THEME: 'Adwaita:dark' } });
+    const file = await writeCsv(shared.dir, 'dark.csv', 50);
+    const { program } = await shared.harness.openAndSettle([file], { env: { GTK_THEME: 'Adwaita:dark' } });
     try {
       const colours = () =>
         program.execute(() => {
@@ -165,7 +156,7 @@ describe('the workspace in the real program', () => {
       await program.pressKeys(Keys.ESCAPE);
       await program.waitForScreen((s) => s.dialogs.length === 0, 'the dialog closed');
 
-      const folder = path.join(dir, 'dark-folder.csv');
+      const folder = path.join(shared.dir, 'dark-folder.csv');
       await mkdir(folder, { recursive: true });
       await dropFiles(program, [folder]);
       await program.waitForScreen((s) => s.toasts.some((t) => t.status === 'error'), 'a failure notice');
@@ -178,7 +169,7 @@ describe('the workspace in the real program', () => {
 
   it('the welcome screen fits 800 x 600 and the smallest window, 800 x 480, without scrolling', async () => {
     for (const [width, height] of [[800, 600], [800, 480]]) {
-      const program = await harness.open([], { width, height });
+      const program = await shared.harness.open([], { width, height });
       try {
         await program.waitForScreen((s) => s.welcome, 'the welcome screen');
         const m = await program.execute(() => ({
