@@ -202,7 +202,11 @@ describe('everyday work in the sheet view', () => {
             return `${b.getAttribute('aria-label')?.replace(/:.*/, '')}@${Math.round(r.x)}`;
           }),
         );
-      const first = await places();
+      // Measured once the page's fonts (the icon font among them) are in: a late font moves the buttons.
+      const first = await waitFor(async () => ((await program.execute(() => document.fonts.status)) === 'loaded' ? places() : null), {
+        until: (p) => p !== null,
+        what: "the page's fonts loaded",
+      });
       await choosePageSize(program, '100 件', (s) => s.range === '1-100件' && s.settled, 'page size 100');
       assert.deepEqual(await places(), first);
       await program.clickAndWait(button('最後のデータまで移動する'), (s) => s.range === '11,901-12,000件' && s.settled, { what: 'the last page' });
