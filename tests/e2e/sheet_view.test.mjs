@@ -18,7 +18,8 @@ const isEnabled = async (program, target) => (await program.find(target)).isEnab
 
 describe('sheet view in the real program', () => {
   it('opens files from the command line and by a drop; totals grow while the first loads', async () => {
-    const big = await writeCsv(shared.dir, 'big.csv', 600000, 2);
+    // Big enough that the import outlasts several column refreshes even on a fast machine.
+    const big = await writeCsv(shared.dir, 'big.csv', 2400000, 1);
     const mid = await writeCsv(shared.dir, 'mid.csv', 2500);
     const small = await writeCsv(shared.dir, 'small.csv', 50);
     const program = await shared.harness.open([big]);
@@ -51,7 +52,7 @@ describe('sheet view in the real program', () => {
       assert.deepEqual([...counts].sort((a, b) => a - b), counts, 'totals only grow');
 
       s = await program.waitForScreen(
-        (s) => s.total === '全 600,000 件' && s.rows === 1000 && s.settled,
+        (s) => s.total === '全 2,400,000 件' && s.rows === 1000 && s.settled,
         'the complete first page',
       );
       assert.equal(s.range, '1-1,000件');
