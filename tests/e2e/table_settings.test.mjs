@@ -170,6 +170,8 @@ describe('table settings', () => {
       'the sheet under its new name',
     );
     assert.equal(s.view.notice, null);
+    // The display names and hidden columns chosen before go with the sheet under its new name.
+    assert.deepEqual(names(s), ['商品', '価格', '数量']);
     const next = await program.clickAndWait(
       'button[aria-label="再度データを取得する"]',
       (sc) => sc.view.pageKey > s.view.pageKey && gridShowsPage(sc),
@@ -180,6 +182,20 @@ describe('table settings', () => {
     assert.equal(count.status, 200, count.body);
     const old = await program.pageFetch('/ipc/invoke_info', JSON.stringify({ table: oldTable }));
     assert.notEqual(old.status, 200);
+  });
+
+  it('display names and hidden columns survive a switch to another sheet and back', async () => {
+    const before = await program.waitForSettled();
+    const [mine, other] = before.tabTables;
+    await program.clickAndWait(`[role=tab][data-table="${other}"]`, (sc) => sc.tabs[1].active && sc.settled, {
+      what: 'the other sheet shown',
+    });
+    const back = await program.clickAndWait(
+      `[role=tab][data-table="${mine}"]`,
+      (sc) => sc.tabs[0].active && sc.settled && gridShowsPage(sc) && sc.view.pageRows === ROWS + 1,
+      { what: 'the renamed sheet shown again' },
+    );
+    assert.deepEqual(names(back), ['商品', '価格', '数量']);
   });
 });
 
@@ -200,13 +216,18 @@ describe('search', () => {
     assert.equal(found.view.matched, hits.length);
     assert.equal(found.view.matchedText, `該当 ${hits.length} 件`);
     assert.deepEqual(found.view.rowNumbers, hits.map((i) => i + 1));
-    // Any column: "note1" stands in the fourth; ASCII case does not count.
+    // Any shown column: "300" stands in the prices; ASCII case does not count.
     const field = await program.find(FIELD);
-    await field.type(Keys.CONTROL, 'a', Keys.NULL);
-    await field.type('NOTE1', Keys.ENTER);
-    const notes = Array.from({ length: ROWS }, (_, k) => k + 1).filter((i) => row(i)[3].startsWith('note1'));
-    const other = await program.waitForScreen((s) => s.settled && s.view.search === 'NOTE1', 'the search for NOTE1');
-    assert.equal(other.view.matched, notes.length);
+    const searchFor = async (text) => {
+      await field.type(Keys.CONTROL, 'a', Keys.NULL);
+      await field.type(text, Keys.ENTER);
+      return program.waitForScreen((s) => s.settled && s.view.search === text, `the search for ${text}`);
+    };
+    const rowsWhere = (test) => Array.from({ length: ROWS }, (_, k) => k + 1).filter((i) => test(row(i)));
+    assert.equal((await searchFor('300')).view.matched, rowsWhere((r) => r[1].includes('300')).length);
+    assert.equal((await searchFor('ITEM-3')).view.matched, rowsWhere((r) => r[0].startsWith('item-3')).length);
+    // The notes are hidden (table settings above), so they are not searched.
+    assert.equal((await searchFor('note1')).view.matched, 0);
     await (await program.find(FIELD)).type(Keys.ESCAPE);
     const cleared = await program.waitForScreen((s) => s.settled && s.view.search === '' && s.view.pageRows === ROWS + 1, 'the search cleared');
     assert.equal(cleared.view.matchedText, null);

@@ -14,7 +14,7 @@ describe('refreshColumns', () => {
     ]);
   });
 
-  it('keeps sort, filters, width and place of known columns but gives back letters and visibility', () => {
+  it('keeps display name, visibility, sort, filters, width and place of known columns', () => {
     const sorting = { sortOrder: 'desc', sortType: 'real' } as const;
     const filters = [{ operator: 'LIKE', value: 'x' }] as ColumnState['filters'];
     const before = [
@@ -23,8 +23,8 @@ describe('refreshColumns', () => {
     ];
     const after = refreshColumns(before, ['col_1', 'col_2']);
     expect(after.map((c) => [c.origin, c.name, c.index, c.enable, c.width])).toEqual([
-      ['col_2', 'B', 1, true, 80],
-      ['col_1', 'A', 0, true, 220],
+      ['col_2', '価格', 1, true, 80],
+      ['col_1', '名前', 0, false, 220],
     ]);
     expect(after[0].sorting).toBe(sorting);
     expect(after[0].filters).toBe(filters);

@@ -43,9 +43,11 @@ export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
 }
 
 /**
- * Merges the sheet's column names into the list: a known column gets its letters, position and visibility
- * back and keeps its sort, filters, width and place; a new one is appended, as wide as the shown column at its
- * position if there is one. Columns the core no longer reports stay as they are.
+ * Merges the sheet's column names into the list: a known column gets its position and keeps its display
+ * name, visibility, sort, filters, width and place (the names and hidden columns the user chose must survive
+ * the refreshes of a tab switch, a rename and a loading sheet); a new one is appended with its letters, as
+ * wide as the shown column at its position if there is one. Columns the core no longer reports stay as they
+ * are.
  */
 export function refreshColumns(columns: readonly ColumnState[], names: readonly string[]): ColumnState[] {
   const shown = shownColumns(columns);
@@ -54,7 +56,7 @@ export function refreshColumns(columns: readonly ColumnState[], names: readonly 
     const at = next.findIndex((c) => c.origin === origin);
     const letters = columnLetters(p);
     if (at >= 0) {
-      next[at] = { ...next[at], name: letters, index: p, enable: true };
+      next[at] = { ...next[at], index: p };
     } else {
       next.push({
         origin,
