@@ -152,6 +152,6 @@ int main() {
                        }),
        "delete");
   std::printf("\nWith 10,000 rows deleted (1 in 100):\n");
-  run_cases(manager, context, {cases[0], cases[1], cases[2], cases[3]});
+  run_cases(manager, context, {cases[0], cases[1], cases[2], cases[3], cases[11], cases[12], cases[16], cases[18]});
   return 0;
 }

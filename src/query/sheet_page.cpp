@@ -393,6 +393,23 @@ Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request)
   return sqlite3_column_int64(prepared->get(), 0);
 }
 
+namespace {
+
+// How many rows meet the conditions, once the page of `rows` rows has been
+// read. A page that came back short ended at the last matching row, so it
+// tells the count without a second pass over the sheet (a rare or absent
+// search text costs one scan instead of two); an empty page past the offset
+// tells nothing, and a full page neither.
+Result<std::int64_t> matched_after_page(sqlite3* db, const PageRequest& request, std::size_t rows) {
+  if (request.limit == 0) return static_cast<std::int64_t>(rows);
+  if (rows < request.limit && (rows > 0 || request.offset == 0)) {
+    return static_cast<std::int64_t>(request.offset + rows);
+  }
+  return count_matched_rows(db, request);
+}
+
+}  // namespace
+
 Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
   SheetPage page;
   Result<std::int64_t> total = count_live_rows(db, request.table);
@@ -409,11 +426,6 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
 
   const bool conditions = !request.filters.empty() || !request.search.empty();
   page.matched = page.total;
-  if (conditions) {
-    Result<std::int64_t> matched = count_matched_rows(db, request);
-    if (!matched) return matched.failure();
-    page.matched = *matched;
-  }
 
   const bool walk = !conditions && request.order.size() <= 1;
   const PageOrderTerm term = request.order.empty() ? PageOrderTerm{"ordinal", false} : request.order.front();
@@ -434,6 +446,11 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
     }
   } else if (Status status = run_page_statement(db, statement.get(), request, page, keys); !status) {
     return status.failure();
+  }
+  if (conditions) {
+    Result<std::int64_t> matched = matched_after_page(db, request, page.data.size());
+    if (!matched) return matched.failure();
+    page.matched = *matched;
   }
 
   Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, deleted->by_ordinal);
