@@ -14,6 +14,7 @@ import {
   choose,
   dialogButton,
   openColumnSettings,
+  resizeColumn,
   typeInto,
   waitForColumnDialog,
 } from './settings_dialog.mjs';
@@ -164,5 +165,14 @@ describe('sorting and filtering columns', () => {
     assert.equal(s.view.pageOffset, 0);
     assert.deepEqual(s.firstRows, [row(100)]);
     assert.deepEqual(s.view.rowNumbers, [100]);
+  });
+
+  it('a narrow column keeps its filter button: the dialog opens from it, on that column', async () => {
+    const narrow = await resizeColumn(program, 3, 60);
+    assert.equal(narrow.view.headers[3].conditions, 1);
+    const open = await openColumnSettings(program, 3);
+    assert.equal(open.conditions[0].value, "it's");
+    await program.click(dialogButton('キャンセル'));
+    await program.waitForScreen((sc) => sc.dialogs.length === 0 && sc.settled, 'the dialog closed');
   });
 });

@@ -23,6 +23,29 @@ async function gridPoint(program, x, y) {
   return [canvas.x + x, canvas.y + y];
 }
 
+/**
+ * Drags the right border of grid column `g`'s header until the column is about `width` px wide (the border is
+ * grabbed a pixel inside the column, so the width may end a pixel or two off). A drag the grid did not take as
+ * a resize (the column is as wide as before) is made again; that does no harm.
+ */
+export async function resizeColumn(program, g, width) {
+  const near = (w) => w !== undefined && Math.abs(w - width) <= 2;
+  const what = `column ${g} about ${width} px wide`;
+  for (let attempt = 1; ; attempt++) {
+    const screen = await program.waitForSettled(`a settled screen before resizing column ${g}`);
+    const widths = screen.columnWidths;
+    if (near(widths[g])) return screen;
+    const edge = ROW_HEADER + widths.slice(0, g + 1).reduce((a, b) => a + b, 0) - 1;
+    const [x, y] = await gridPoint(program, edge, HEADER / 2);
+    await program.pointer([{ move: [x, y] }, { down: true }, { move: [x - (widths[g] - width), y] }, { up: true }]);
+    try {
+      return await program.waitForScreen((s) => near(s.columnWidths?.[g]) && s.settled, what, attempt < 3 ? 4000 : 20000);
+    } catch (error) {
+      if (attempt >= 3) throw error;
+    }
+  }
+}
+
 /** Clicks the filter button in the header of grid column `g` and waits for its dialog. */
 export async function openColumnSettings(program, g) {
   const screen = await program.waitForSettled(`a settled screen before opening the settings of column ${g}`);
