@@ -40,12 +40,14 @@ std::string condition_terms(const PageRequest& request) {
     sql += quote_identifier(filter.column) + " " + filter.op + " ?" + std::to_string(i + 1) + " AND ";
   }
   if (!request.search.empty() && !request.columns.empty()) {
-    std::string pattern = "?";  // (in two steps: GCC 12 warns falsely on "?" + string)
-    pattern += std::to_string(request.filters.size() + 1);
+    std::string parameter = "?";  // (in two steps: GCC 12 warns falsely on "?" + string)
+    parameter += std::to_string(request.filters.size() + 1);
+    const bool letters = has_ascii_letters(request.search);
     sql += "(";
     for (std::size_t i = 0; i < request.columns.size(); ++i) {
       if (i > 0) sql += " OR ";
-      sql += quote_identifier(request.columns[i]) + " LIKE " + pattern + " ESCAPE '\\'";
+      const std::string column = quote_identifier(request.columns[i]);
+      sql += letters ? column + " LIKE " + parameter + " ESCAPE '\\'" : "instr(" + column + ", " + parameter + ") > 0";
     }
     sql += ") AND ";
   }
@@ -53,6 +55,13 @@ std::string condition_terms(const PageRequest& request) {
 }
 
 }  // namespace
+
+// LIKE ignores the case of ASCII letters only, so a text without them (digits,
+// dates, Japanese) is found the same by instr(), which is about twice as fast
+// over a sheet's columns and needs no escaping.
+bool has_ascii_letters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
 
 std::string contains_pattern(std::string_view text) {
   std::string pattern = "%";
@@ -70,7 +79,8 @@ void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request) {
     sqlite3_bind_text64(stmt, static_cast<int>(i + 1), text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
   if (!request.search.empty()) {
-    const std::string pattern = contains_pattern(request.search);
+    const std::string pattern =
+        has_ascii_letters(request.search) ? contains_pattern(request.search) : request.search;
     sqlite3_bind_text64(stmt, static_cast<int>(request.filters.size() + 1), pattern.data(), pattern.size(),
                         SQLITE_TRANSIENT, SQLITE_UTF8);
   }

@@ -75,6 +75,10 @@ void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request);
 // escape character itself taken literally (ESCAPE '\').
 std::string contains_pattern(std::string_view text);
 
+// Whether a search text holds an ASCII letter: only then is it matched with
+// LIKE and contains_pattern, else by instr() with the text as it is.
+bool has_ascii_letters(std::string_view text);
+
 // One page row by its id (?1).
 std::string row_by_id_statement(const PageRequest& request);
 
