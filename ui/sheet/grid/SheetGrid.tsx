@@ -5,7 +5,8 @@
 //
 // Library traps handled here: row headers need their own marker renderer; undo/redo, the context menu and
 // the "selection ended" moment are not provided and are built from key, mouse and edit callbacks; a keyboard
-// paste is written by the adapter itself (the library would drop rows past the last one), and a fill is told
+// paste is written by the adapter itself from the paste event (the library reads a clipboard API that gives
+// nothing copied in another program, and would drop rows past the last one), and a fill is told
 // apart from typing by a flag set just before the edit arrives; a click on a column border would
 // shrink the column (see columnResize.ts); only the active cell's header would be highlighted, so the
 // headers of every selected row and column are drawn highlighted here.
@@ -39,6 +40,7 @@ import { GridStore } from './gridStore';
 import { rangeInside, rangesToSelection, rangeValues, rowsOfRanges, selectionToRanges } from './gridSelection';
 import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
 import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
+import { pastedBlock } from './pastedBlock';
 import { renderersWithRowHeaders } from './rowMarker';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
@@ -195,6 +197,25 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     },
     [undo, redo],
   );
+
+  // Ctrl+V: the block is written here from the paste event's own text. The library's paste reads the page's
+  // clipboard API instead, which answers with no text for what another program copied, and it would drop
+  // the rows past the last one. A paste into the open cell editor (it lives outside the grid) is its own.
+  useEffect(() => {
+    const onPaste = (event: ClipboardEvent) => {
+      if (!container.current?.contains(document.activeElement)) return;
+      const start = pasteStart(selectionRef.current);
+      if (!start) return;
+      event.preventDefault();
+      const block = pastedBlock(event.clipboardData?.getData('text/plain') ?? '');
+      write(
+        block.flatMap((line, i) => line.map((value, j) => ({ row: start.row + i, col: start.col + j, value }))),
+        'paste',
+      );
+    };
+    window.addEventListener('paste', onPaste);
+    return () => window.removeEventListener('paste', onPaste);
+  }, [write]);
 
   // "Selection ended": the library reports every step of a drag; the end is the release of mouse or key.
   useEffect(() => {
@@ -448,18 +469,10 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         rowSelect="multi"
         fillHandle
         cellActivationBehavior="double-click"
-        keybindings={{ search: false }}
+        keybindings={{ search: false, paste: false }}
         gridSelection={selection}
         onGridSelectionChange={onGridSelectionChange}
         onCellsEdited={onCellsEdited}
-        onPaste={([col, row], values) => {
-          // Written here rather than by the library, which drops the rows past the last one.
-          write(
-            values.flatMap((line, i) => line.map((value, j) => ({ row: row + i, col: col + j, value }))),
-            'paste',
-          );
-          return false;
-        }}
         onFillPattern={() => markNextEdit('fill')}
         onKeyDown={onKeyDown}
         onColumnMoved={(from, to) => {
@@ -510,6 +523,14 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     </div>
   );
 });
+
+/** Where a paste starts: the top-left cell of the current range, else a lone selected column or row. */
+function pasteStart(selection: GridSelection): { row: number; col: number } | null {
+  if (selection.current) return { row: selection.current.range.y, col: selection.current.range.x };
+  if (selection.columns.length === 1) return { row: 0, col: selection.columns.first() ?? 0 };
+  if (selection.rows.length === 1) return { row: selection.rows.first() ?? 0, col: 0 };
+  return null;
+}
 
 /** "2:desc": screen column 2, descending; empty when the grid has not sorted its rows. */
 function sortText(store: GridStore): string {
