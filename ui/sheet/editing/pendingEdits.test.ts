@@ -4,6 +4,7 @@ import {
   applyRowInsertion,
   applyRowRemoval,
   commitStatements,
+  committedEditState,
   pageEditState,
   pendingCount,
   redoEdit,
@@ -120,5 +121,42 @@ describe('undo and redo', () => {
     expect(state.redo).toHaveLength(0);
     expect(ids(state)).toEqual([-3, 10, 20, 30]);
     expect(commitStatements(state, context.table).at(-1)).toMatch(/BETWEEN -3 AND -3$/);
+  });
+});
+
+describe('after a commit, until the next page', () => {
+  // The rows added in the view have their real ids now, in the sheet only: a statement built from the
+  // rows on screen would find no row, so every action is refused.
+  const committed = () => {
+    let state = applyRowInsertion(page(), 3, 1, context);
+    state = edit(state, 3, 0, 'new');
+    return committedEditState(undoEdit(edit(state, 0, 0, 'x')));
+  };
+
+  it('nothing is pending or can be redone', () => {
+    const state = committed();
+    expect(state.pending).toEqual([]);
+    expect(state.redo).toEqual([]);
+    expect(ids(state)).toEqual([10, 20, 30, -1]);
+    expect(commitStatements(state, context.table)).toEqual([]);
+  });
+
+  it.each<[string, (s: EditState) => EditState]>([
+    ['a typed edit of a row added before the commit', (s) => edit(s, 3, 1, 'lost')],
+    ['a paste past the last row', (s) => applyCellChanges(s, [{ row: 5, col: 0, oldValue: '', newValue: 'v' }], context)],
+    ['rows inserted below an added row', (s) => applyRowInsertion(s, 4, 1, context)],
+    ['an added row removed', (s) => applyRowRemoval(s, [3], context, 0)],
+    ['an undo', undoEdit],
+    ['a redo', redoEdit],
+  ])('%s is refused', (_name, action) => {
+    const state = committed();
+    expect(action(state)).toBe(state);
+  });
+
+  it('the next page takes edits again, with temporary ids never used before', () => {
+    const before = committed();
+    const state = applyRowInsertion(pageEditState([10, 20, 30, 31], [1, 2, 3, 4], before.nextTempId), 4, 1, context);
+    expect(ids(state)).toEqual([10, 20, 30, 31, -2]);
+    expect(pendingCount(state)).toBe(1);
   });
 });

@@ -59,6 +59,8 @@ export interface SheetGridProps extends GridHooks {
    * an undo brings the order before back. For grids whose rows are all there is (the console's results).
    */
   sortOnHeaderClick?: boolean;
+  /** the cells cannot be changed: typing, paste, fill, cut, row removal, undo and redo do nothing */
+  readOnly?: boolean;
 }
 
 const EMPTY_SELECTION: GridSelection = { columns: CompactSelection.empty(), rows: CompactSelection.empty() };
@@ -135,26 +137,28 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   const getCellContent = useCallback(
     ([col, row]: Item): GridCell => {
       const text = store.cell(row, col);
-      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: true, readonly: false };
+      const readonly = props.readOnly === true;
+      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: !readonly, readonly };
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a new version is what asks for a redraw
-    [store, version],
+    [store, version, props.readOnly],
   );
 
   const undo = useCallback(() => {
-    if (!store.undo()) return;
+    if (hooks.current.readOnly || !store.undo()) return;
     redraw();
     hooks.current.onAfterUndo?.();
   }, [store, redraw]);
 
   const redo = useCallback(() => {
-    if (!store.redo()) return;
+    if (hooks.current.readOnly || !store.redo()) return;
     redraw();
     hooks.current.onAfterRedo?.();
   }, [store, redraw]);
 
   const write = useCallback(
     (cells: Array<{ row: number; col: number; value: string }>, source: ChangeSource) => {
+      if (hooks.current.readOnly) return;
       const changes = store.write(cells);
       redraw();
       if (changes.length > 0) hooks.current.onAfterChange?.(changes, source);
@@ -249,6 +253,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
 
   const chooseMenuItem = (key: string) => {
     setMenu(null);
+    if (props.readOnly && key !== 'copy') return;
     const ranges = selectedRanges();
     const first = ranges[0];
     if (key === 'copy' || key === 'cut') {
@@ -467,7 +472,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         rangeSelect="multi-rect"
         columnSelect="multi"
         rowSelect="multi"
-        fillHandle
+        fillHandle={!props.readOnly}
         cellActivationBehavior="double-click"
         keybindings={{ search: false, paste: false }}
         gridSelection={selection}
