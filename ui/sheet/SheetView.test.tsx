@@ -482,7 +482,8 @@ describe('edits', () => {
     expect(commitButton().textContent).toBe('2');
     const sent = updates()[0];
     expect(sent[0]).toBe(`UPDATE "Tedit" SET "col_2" = 'it''s', "col_2_real" = NULL, "col_2_date" = NULL WHERE id = 1`);
-    expect(sent.filter((q) => q.startsWith('INSERT'))).toHaveLength(2);
+    // the two rows below in one statement
+    expect(sent.filter((q) => q.startsWith('INSERT'))).toEqual([expect.stringMatching(/WHERE i < 2\) SELECT 0 - i, /)]);
     expect(sent.at(-1)).toMatch(/^UPDATE "Tedit" SET id = .* WHERE id BETWEEN -2 AND -1$/);
 
     fake.updateFails = null;

@@ -68,7 +68,7 @@ export type NewRowPlace =
   /** after every row of the table: a page that had no rows */
   | { atEnd: true };
 
-/** A block of rows added in one action, with its temporary ids in order (consecutive, counting down). */
+/** A block of rows added in one action, with its temporary ids in order (consecutive, counting down from the first). */
 export interface NewRowBlock {
   place: NewRowPlace;
   ids: readonly number[];
@@ -114,8 +114,10 @@ function gapBounds(table: string, block: NewRowBlock): { lo: string; hi: string 
 
 /**
  * The statements that add a block of rows: the one that makes room when the gap is too narrow (it changes
- * nothing otherwise), then one INSERT per row, setting its id, its ordinal and every shown cell column to
- * an empty text, as the import leaves the cells of a short line.
+ * nothing otherwise), then one INSERT of every row of the block, setting its id, its ordinal and every shown
+ * cell column to an empty text, as the import leaves the cells of a short line. The gap is read once for the
+ * whole block and its rows are counted out by the database, so a paste that appends thousands of rows costs
+ * one short statement.
  */
 export function newRowStatements(table: string, block: NewRowBlock, shownOrigins: readonly string[]): string[] {
   const t = sqlIdentifier(table);
@@ -127,10 +129,12 @@ export function newRowStatements(table: string, block: NewRowBlock, shownOrigins
     `${hi} - ${lo} <= ${count + 1} * ${NARROWEST_STEP} * MAX(ABS(${lo}), ABS(${hi}), 1.0)`;
   const names = ['id', 'ordinal', ...shownOrigins.map(sqlIdentifier)].join(', ');
   const empties = shownOrigins.map(() => ", ''").join('');
-  const inserts = block.ids.map(
-    (id, i) => `INSERT INTO ${t} (${names}) VALUES (${id}, ${lo} + (${hi} - ${lo}) * ${i + 1} / ${count + 1}.0${empties})`,
-  );
-  return [room, ...inserts];
+  // Row k (from 1) of the block takes the k-th id of the block and the k-th of K evenly spread ordinals.
+  const insert =
+    `INSERT INTO ${t} (${names}) WITH RECURSIVE gap(lo, hi) AS (SELECT ${lo}, ${hi}), ` +
+    `k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ${count}) ` +
+    `SELECT ${block.ids[0] + 1} - i, lo + (hi - lo) * i / ${count + 1}.0${empties} FROM gap, k`;
+  return [room, insert];
 }
 
 /**

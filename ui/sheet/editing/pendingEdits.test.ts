@@ -58,9 +58,11 @@ describe('cell changes', () => {
     expect(ids(state)).toEqual([10, 20, 30, -1, -2]);
     expect(state.nextTempId).toBe(-3);
     const statements = state.pending[0].sql.map((e) => e.value);
-    expect(statements).toHaveLength(4); // room, two INSERTs, one UPDATE
-    expect(statements[1]).toMatch(/^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_2"\) VALUES \(-1, .*WHERE id = 30\)/);
-    expect(statements[3]).toMatch(/WHERE id = -2$/);
+    expect(statements).toHaveLength(3); // room, one INSERT of both rows, one UPDATE
+    expect(statements[1]).toMatch(/^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_2"\) WITH .*WHERE id = 30\)/);
+    // ids -1 and -2, ordinals at 1/3 and 2/3 of the gap
+    expect(statements[1]).toMatch(/WHERE i < 2\) SELECT 0 - i, lo \+ \(hi - lo\) \* i \/ 3\.0, '', '' FROM gap, k$/);
+    expect(statements[2]).toMatch(/WHERE id = -2$/);
     expect(commitStatements(state, context.table).at(-1)).toBe(
       'UPDATE "T""x" SET id = COALESCE((SELECT MAX(id) FROM "T""x" WHERE id > 0), 0) - id WHERE id BETWEEN -2 AND -1',
     );
