@@ -11,9 +11,10 @@
 //   on a fresh sheet of 50,000 rows x 10 columns with the number and date indexes an imported sheet has,
 //   timed from the call to its answer (the core reads the list from JSON as it does from the page).
 //
-// Two places for the block: inside the page (rows 20,001-30,000: 10,000 rows rewritten) and across its end
-// (from row 45,001: 5,000 rows rewritten, 5,000 appended after the last). Each figure is the median of the
-// runs, with the slowest beside it; the machine's load average is printed with them.
+// Three places for the block: inside the page (rows 20,001-30,000: 10,000 rows rewritten), across its end
+// (from row 45,001: 5,000 rows rewritten, 5,000 appended after the last) and from its last row (9,999
+// appended). Each figure is the median of the runs, with the slowest beside it; the machine's load average
+// is printed with them.
 //
 // Run: node bench/edit_paste.mjs [runs=5]   (after building build/release; SHEETLARK_COMMAND_TOOL names
 // another build's command tool)
@@ -35,6 +36,7 @@ const BLOCK_ROWS = 10_000;
 const PLACES = [
   { name: 'inside the page (rows 20,001-30,000)', at: 20_000 },
   { name: 'across its end (from row 45,001, 5,000 rows appended)', at: 45_000 },
+  { name: 'from its last row (9,999 rows appended)', at: 49_999 },
 ];
 
 const load = () => loadavg().map((l) => l.toFixed(2)).join(' ');

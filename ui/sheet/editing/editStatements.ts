@@ -37,14 +37,18 @@ export interface CellWrite {
   text: string;
 }
 
+/** A cell's text with its number and date forms, as SQL expressions. */
+function cellValues(text: string): [string, string, string] {
+  return [sqlText(text), editNumberForm(text) ?? 'NULL', String(dateForm(text) ?? 'NULL')];
+}
+
 /** The assignments of a cell's text with its number and date forms. */
 function cellAssignments(cell: CellWrite): string[] {
-  const number = editNumberForm(cell.text);
-  const date = dateForm(cell.text);
+  const [text, number, date] = cellValues(cell.text);
   return [
-    `${sqlIdentifier(cell.origin)} = ${sqlText(cell.text)}`,
-    `${sqlIdentifier(numberColumn(cell.origin))} = ${number ?? 'NULL'}`,
-    `${sqlIdentifier(dateColumn(cell.origin))} = ${date ?? 'NULL'}`,
+    `${sqlIdentifier(cell.origin)} = ${text}`,
+    `${sqlIdentifier(numberColumn(cell.origin))} = ${number}`,
+    `${sqlIdentifier(dateColumn(cell.origin))} = ${date}`,
   ];
 }
 
@@ -112,14 +116,24 @@ function gapBounds(table: string, block: NewRowBlock): { lo: string; hi: string 
   return { lo, hi: `${lo} + 1.0` };
 }
 
+// Rows of a block written with their texts go in INSERTs of at most this many rows, so that no statement
+// grows without bound with the size of a paste.
+const ROWS_PER_INSERT = 1000;
+
 /**
  * The statements that add a block of rows: the one that makes room when the gap is too narrow (it changes
- * nothing otherwise), then one INSERT of every row of the block, setting its id, its ordinal and every shown
- * cell column to an empty text, as the import leaves the cells of a short line. The gap is read once for the
- * whole block and its rows are counted out by the database, so a paste that appends thousands of rows costs
- * one short statement.
+ * nothing otherwise), then the INSERT of the block's rows, setting each row's id, its ordinal and every shown
+ * cell column: to the texts of `cells` (one map from cell column to text per row of the block, for rows a
+ * paste appends; their number and date forms too), else to an empty text, as the import leaves the cells
+ * of a short line. The gap is read by each statement for the whole block, so a paste that appends thousands
+ * of rows costs a few statements, and each row is written once.
  */
-export function newRowStatements(table: string, block: NewRowBlock, shownOrigins: readonly string[]): string[] {
+export function newRowStatements(
+  table: string,
+  block: NewRowBlock,
+  shownOrigins: readonly string[],
+  cells?: ReadonlyArray<ReadonlyMap<string, string> | undefined>,
+): string[] {
   const t = sqlIdentifier(table);
   const count = block.ids.length;
   if (count === 0) return [];
@@ -127,14 +141,39 @@ export function newRowStatements(table: string, block: NewRowBlock, shownOrigins
   const room =
     `UPDATE ${t} SET ordinal = ordinal + 1 WHERE ordinal > ${lo} AND ` +
     `${hi} - ${lo} <= ${count + 1} * ${NARROWEST_STEP} * MAX(ABS(${lo}), ABS(${hi}), 1.0)`;
-  const names = ['id', 'ordinal', ...shownOrigins.map(sqlIdentifier)].join(', ');
-  const empties = shownOrigins.map(() => ", ''").join('');
+  const gap = `gap(lo, hi) AS (SELECT ${lo}, ${hi})`;
   // Row k (from 1) of the block takes the k-th id of the block and the k-th of K evenly spread ordinals.
-  const insert =
-    `INSERT INTO ${t} (${names}) WITH RECURSIVE gap(lo, hi) AS (SELECT ${lo}, ${hi}), ` +
-    `k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ${count}) ` +
-    `SELECT ${block.ids[0] + 1} - i, lo + (hi - lo) * i / ${count + 1}.0${empties} FROM gap, k`;
-  return [room, insert];
+  const idAndOrdinal = `${block.ids[0] + 1} - i, lo + (hi - lo) * i / ${count + 1}.0`;
+  if (cells === undefined) {
+    const names = ['id', 'ordinal', ...shownOrigins.map(sqlIdentifier)].join(', ');
+    const empties = shownOrigins.map(() => ", ''").join('');
+    return [
+      room,
+      `INSERT INTO ${t} (${names}) WITH RECURSIVE ${gap}, k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ${count}) ` +
+        `SELECT ${idAndOrdinal}${empties} FROM gap, k`,
+    ];
+  }
+  const columns = shownOrigins.flatMap((o) => [sqlIdentifier(o), sqlIdentifier(numberColumn(o)), sqlIdentifier(dateColumn(o))]);
+  const names = ['id', 'ordinal', ...columns].join(', ');
+  const values = shownOrigins.map((_, c) => `c${c}, n${c}, d${c}`).join(', ');
+  const emptyCell = cellValues('').join(', ');
+  const inserts: string[] = [];
+  for (let first = 0; first < count; first += ROWS_PER_INSERT) {
+    const rows: string[] = [];
+    for (let k = first; k < Math.min(count, first + ROWS_PER_INSERT); k++) {
+      const row = cells[k];
+      const texts = shownOrigins.map((o) => {
+        const text = row?.get(o);
+        return text === undefined ? emptyCell : cellValues(text).join(', ');
+      });
+      rows.push(`(${k + 1}, ${texts.join(', ')})`);
+    }
+    inserts.push(
+      `INSERT INTO ${t} (${names}) WITH ${gap}, v(i, ${values}) AS (VALUES ${rows.join(', ')}) ` +
+        `SELECT ${idAndOrdinal}, ${values} FROM gap, v`,
+    );
+  }
+  return [room, ...inserts];
 }
 
 /**

@@ -58,11 +58,14 @@ describe('cell changes', () => {
     expect(ids(state)).toEqual([10, 20, 30, -1, -2]);
     expect(state.nextTempId).toBe(-3);
     const statements = state.pending[0].sql.map((e) => e.value);
-    expect(statements).toHaveLength(3); // room, one INSERT of both rows, one UPDATE
-    expect(statements[1]).toMatch(/^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_2"\) WITH .*WHERE id = 30\)/);
-    // ids -1 and -2, ordinals at 1/3 and 2/3 of the gap
-    expect(statements[1]).toMatch(/WHERE i < 2\) SELECT 0 - i, lo \+ \(hi - lo\) \* i \/ 3\.0, '', '' FROM gap, k$/);
-    expect(statements[2]).toMatch(/WHERE id = -2$/);
+    expect(statements).toHaveLength(2); // room, one INSERT of both rows with their texts
+    expect(statements[1]).toMatch(
+      /^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_1_real", "col_1_date", "col_2", "col_2_real", "col_2_date"\) WITH .*WHERE id = 30\)/,
+    );
+    // ids -1 and -2, ordinals at 1/3 and 2/3 of the gap; the first row empty, the second with its text
+    expect(statements[1]).toMatch(
+      / AS \(VALUES \(1, '', NULL, NULL, '', NULL, NULL\), \(2, 'v', NULL, NULL, '', NULL, NULL\)\) SELECT 0 - i, lo \+ \(hi - lo\) \* i \/ 3\.0, c0, n0, d0, c1, n1, d1 FROM gap, v$/,
+    );
     expect(commitStatements(state, context.table).at(-1)).toBe(
       'UPDATE "T""x" SET id = COALESCE((SELECT MAX(id) FROM "T""x" WHERE id > 0), 0) - id WHERE id BETWEEN -2 AND -1',
     );

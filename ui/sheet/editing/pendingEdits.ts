@@ -98,9 +98,16 @@ function placeAt(rows: readonly RowRef[], at: number): NewRowPlace {
   return { atEnd: true };
 }
 
-function newRows(state: EditState, at: number, count: number, context: EditContext) {
+/** `count` new rows at `at`; `cells`: their texts by cell column, for rows a paste or an edit appends. */
+function newRows(
+  state: EditState,
+  at: number,
+  count: number,
+  context: EditContext,
+  cells?: ReadonlyArray<ReadonlyMap<string, string> | undefined>,
+) {
   const ids = Array.from({ length: count }, (_, k) => state.nextTempId - k);
-  const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins);
+  const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins, cells);
   return {
     sql: statements.map((value, i) => ({ key: ids[Math.max(0, i - 1)], value })),
     edit: { kind: 'insert', at, rows: ids.map((id) => ({ id, position: null })) } satisfies RowListEdit,
@@ -110,33 +117,36 @@ function newRows(state: EditState, at: number, count: number, context: EditConte
 
 /**
  * A batch of cell changes from the grid (a typed edit, a paste, a fill). Rows the grid appended for it
- * (past the last row) become new rows after the last one; each changed row gets one UPDATE of the cells
- * that changed.
+ * (past the last row) become new rows after the last one, inserted with their texts; each other changed
+ * row gets one UPDATE of the cells that changed.
  */
 export function applyCellChanges(state: EditState, changes: readonly CellChange[], context: EditContext): EditState {
   if (state.outdated) return state;
   const sql: SqlEntry[] = [];
   const rowEdits: RowListEdit[] = [];
   let nextTempId = state.nextTempId;
-  let rows = state.rows;
-  const needed = changes.reduce((most, c) => Math.max(most, c.row + 1), 0);
-  if (needed > rows.length) {
-    const added = newRows(state, rows.length, needed - rows.length, context);
-    sql.push(...added.sql);
-    rowEdits.push(added.edit);
-    nextTempId = added.nextTempId;
-    rows = applyRowEdit(rows, added.edit);
-  }
+  const rows = state.rows;
   // The cells of each row, in the order the rows first changed; a cell changed twice keeps its last text.
   const byRow = new Map<number, Map<string, string>>();
+  let needed = 0;
   for (const change of changes) {
+    needed = Math.max(needed, change.row + 1);
     const origin = context.shownOrigins[change.col];
     if (origin === undefined || change.oldValue === change.newValue) continue;
     const cells = byRow.get(change.row) ?? new Map<string, string>();
     cells.set(origin, change.newValue);
     byRow.set(change.row, cells);
   }
+  if (needed > rows.length) {
+    const count = needed - rows.length;
+    const cells = Array.from({ length: count }, (_, k) => byRow.get(rows.length + k));
+    const added = newRows(state, rows.length, count, context, cells);
+    sql.push(...added.sql);
+    rowEdits.push(added.edit);
+    nextTempId = added.nextTempId;
+  }
   for (const [row, cells] of byRow) {
+    if (row >= rows.length) continue;
     const id = rows[row].id;
     const writes: CellWrite[] = [...cells].map(([origin, text]) => ({ origin, text }));
     sql.push({ key: id, value: cellUpdateStatement(context.table, id, writes) });
