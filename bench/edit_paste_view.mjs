@@ -4,7 +4,8 @@
 //
 // For each run it measures in the page
 // - pending: from the paste event to the first frame drawn after the view's pending count changed (the block
-//   read, the grid's store, the pending change, React's render of the view and the grid);
+//   read, the grid's store, the pending change, React's render of the view and the grid), and the part of it
+//   spent in the grid's paste handler (everything but React's render and the drawing);
 // - commit: from the click on "修正を SQLite に反映する" to the core's answer (the view's committing state
 //   ends; the page of 50,000 rows is then loaded again, which is not counted);
 // at two places: at the page's first row (10,000 rows rewritten) and at the last row on screen after
@@ -48,9 +49,11 @@ function pasteAndTime(block, done) {
   data.setData('text/plain', block);
   const start = performance.now();
   canvas.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  // The grid's paste handler has run: the block read, the store written, the pending change built.
+  const handled = performance.now() - start;
   const check = () => {
     if (view.dataset.pendingCount === before) return requestAnimationFrame(check);
-    requestAnimationFrame(() => done({ ms: performance.now() - start, pending: view.dataset.pendingCount }));
+    requestAnimationFrame(() => done({ ms: performance.now() - start, handled, pending: view.dataset.pendingCount }));
   };
   requestAnimationFrame(check);
 }
@@ -97,6 +100,7 @@ try {
     ['at the last row on screen (about 10,000 rows appended)', true],
   ]) {
     const pending = [];
+    const handled = [];
     const commits = [];
     for (let run = 0; run < runs; run++) {
       const { program } = await harness.openAndSettle([file], { timeoutMs: 300000 });
@@ -112,6 +116,7 @@ try {
         const pasted = await program.executeAsync(pasteAndTime, [text]);
         if (pasted.pending !== '1') throw new Error(`the paste gave ${pasted.pending} pending changes`);
         pending.push(pasted.ms);
+        handled.push(pasted.handled);
         await program.waitForScreen((s) => s.view.pageRows === Math.max(ROWS, row + BLOCK_ROWS), 'the pasted rows in the grid');
         const committed = await program.executeAsync(commitAndTime);
         if (committed.error) throw new Error(`the commit failed: ${committed.error}`);
@@ -123,6 +128,7 @@ try {
     }
     console.log(`\n${name}`);
     console.log(`  pending (paste event to the count drawn): ${figure(pending)}   target < 1000 ms`);
+    console.log(`    of which the paste handler:             ${figure(handled)}`);
     console.log(`  commit (click to the core's answer):      ${figure(commits)}   target < 2000 ms`);
   }
   console.log(`\nload average after: ${load()}`);

@@ -42,19 +42,26 @@ function cellValues(text: string): [string, string, string] {
   return [sqlText(text), editNumberForm(text) ?? 'NULL', String(dateForm(text) ?? 'NULL')];
 }
 
-/** The assignments of a cell's text with its number and date forms. */
-function cellAssignments(cell: CellWrite): string[] {
-  const [text, number, date] = cellValues(cell.text);
-  return [
-    `${sqlIdentifier(cell.origin)} = ${text}`,
-    `${sqlIdentifier(numberColumn(cell.origin))} = ${number}`,
-    `${sqlIdentifier(dateColumn(cell.origin))} = ${date}`,
-  ];
+// The quoted names of a cell column and of its number and date columns, worked out once per column: a large
+// paste names them in every one of its statements.
+const quotedNames = new Map<string, readonly [string, string, string]>();
+function cellColumnNames(origin: string): readonly [string, string, string] {
+  let names = quotedNames.get(origin);
+  if (names === undefined) {
+    names = [sqlIdentifier(origin), sqlIdentifier(numberColumn(origin)), sqlIdentifier(dateColumn(origin))];
+    quotedNames.set(origin, names);
+  }
+  return names;
 }
 
-/** The row `id` (negative: a row added in the view) gets the texts of `cells`. */
+/** The row `id` (negative: a row added in the view) gets the texts of `cells`, with their number and date forms. */
 export function cellUpdateStatement(table: string, id: number, cells: readonly CellWrite[]): string {
-  const sets = cells.flatMap(cellAssignments).join(', ');
+  let sets = '';
+  for (const cell of cells) {
+    const [name, numberName, dateName] = cellColumnNames(cell.origin);
+    const [text, number, date] = cellValues(cell.text);
+    sets += `${sets === '' ? '' : ', '}${name} = ${text}, ${numberName} = ${number}, ${dateName} = ${date}`;
+  }
   return `UPDATE ${sqlIdentifier(table)} SET ${sets} WHERE id = ${id}`;
 }
 
@@ -153,7 +160,7 @@ export function newRowStatements(
         `SELECT ${idAndOrdinal}${empties} FROM gap, k`,
     ];
   }
-  const columns = shownOrigins.flatMap((o) => [sqlIdentifier(o), sqlIdentifier(numberColumn(o)), sqlIdentifier(dateColumn(o))]);
+  const columns = shownOrigins.flatMap(cellColumnNames);
   const names = ['id', 'ordinal', ...columns].join(', ');
   const values = shownOrigins.map((_, c) => `c${c}, n${c}, d${c}`).join(', ');
   const emptyCell = cellValues('').join(', ');
