@@ -301,7 +301,7 @@ describe('editing a sheet', () => {
       const column = (s) => s.firstRows?.slice(0, 6).map((r) => r[2]);
       const s = await program.waitForScreen(
         (s) => s.view.pendingCount === 2 && JSON.stringify(column(s)) === JSON.stringify(['v1_0', 'filled', 'filled', 'filled', 'filled', 'v6_0']),
-        'the fill over rows 3 to 5, one pending change',
+        'the fill over rows 3 to 5 as one more pending change',
       );
       assert.equal(s.view.pageRows, 6);
       await commit(program);
@@ -323,8 +323,9 @@ describe('editing a sheet', () => {
     const file = await writeCsv(shared.dir, 'outside.csv', 4);
     const { program } = await shared.harness.openAndSettle([file]);
     // Tab-separated lines as a spreadsheet program copies them, with a quote and a CR LF line end.
-    const endClipboard = await clipboardFromAnotherProgram(shared.harness, shared.dir, "a1\ta2\ta3\r\nb1\tit's\t12.5\nc1\tc2\tc3\n");
+    let endClipboard = async () => {};
     try {
+      endClipboard = await clipboardFromAnotherProgram(shared.harness, shared.dir, "a1\ta2\ta3\r\nb1\tit's\t12.5\nc1\tc2\tc3\n");
       const table = await sheetTable(program);
       await selectCell(program, 0, 2);
       await program.pressKeys(Keys.CONTROL, 'v');
