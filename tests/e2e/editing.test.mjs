@@ -1,11 +1,15 @@
 // End-to-end tests of editing a sheet in the real program (WebKitWebDriver under Xvfb): typed edits and
 // their commit, rows inserted between their neighbours and removed, undo and redo, a keyboard paste past
-// the last row, and a commit that fails and keeps what the user typed.
+// the last row (of cells copied in the grid, and of a block another program put on the clipboard), a fill
+// with the fill handle, and a commit that fails and keeps what the user typed.
 
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { describe, it } from 'node:test';
 import { writeCsv } from './fixtures.mjs';
-import { harnessForFile, Keys, waitFor } from './harness.mjs';
+import { harnessForFile, Keys, requireTools, runTool, stop, waitFor } from './harness.mjs';
 
 const shared = harnessForFile();
 
@@ -69,6 +73,37 @@ async function menuOn(program, col, row, item, effect, what) {
   await program.pointer([{ move: [x, y] }, { down: true, button: 2 }, { up: true, button: 2 }]);
   await program.waitForScreen((s) => s.gridMenu.includes(item), `the grid menu on cell ${col},${row}`);
   return program.clickAndWait(menuItem(item), effect, { what });
+}
+
+/** Clicks a cell and waits until it is the only one selected. */
+async function selectCell(program, col, row) {
+  const [x, y] = await cellPoint(program, col, row);
+  await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
+  return program.waitForScreen((s) => s.selection === `${row},${col},${row},${col}`, `cell ${col},${row} selected`);
+}
+
+/**
+ * Puts `text` on the system clipboard of the harness's display as another program does: xclip owns the
+ * clipboard until it is ended (by the returned function) or another program takes it.
+ */
+async function clipboardFromAnotherProgram(harness, dir, text) {
+  await requireTools('xclip');
+  const file = path.join(dir, 'clipboard.txt');
+  await writeFile(file, text);
+  const env = { ...process.env, DISPLAY: harness.display };
+  // -quiet: in the foreground, so the test can end it.
+  const owner = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i', file], { env, stdio: 'ignore' });
+  const end = () => stop(owner);
+  try {
+    await waitFor(() => runTool('xclip', ['-o', '-selection', 'clipboard'], { env, timeoutMs: 5000 }), {
+      until: (out) => out === text,
+      what: 'the text on the clipboard, as another program reads it',
+    });
+  } catch (error) {
+    await end();
+    throw error;
+  }
+  return end;
 }
 
 async function commit(program) {
@@ -237,6 +272,86 @@ describe('editing a sheet', () => {
         ['new', ''],
       ]);
     } finally {
+      await program.end();
+    }
+  });
+
+  it('a cell dragged down by its fill handle over three rows fills them; the commit writes them', async () => {
+    const file = await writeCsv(shared.dir, 'fill.csv', 6);
+    const { program } = await shared.harness.openAndSettle([file]);
+    try {
+      const table = await sheetTable(program);
+      await typeInto(program, 2, 1, 'filled');
+      await selectCell(program, 2, 1);
+      // The handle sits 2 px inside the bottom-right corner of the selection's last cell.
+      const [x, y] = await cellPoint(program, 2, 1);
+      const handle = [x + COLUMN / 2 - 2, y + ROW / 2 - 2];
+      // The grid takes the fill's extent from the last move it has drawn when the button goes up: the drag
+      // goes row by row, each step once the page has drawn the frames after it.
+      const mouse = (actions) => ({ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions });
+      const moveTo = ([px, py]) => ({ type: 'pointerMove', origin: 'viewport', x: Math.round(px), y: Math.round(py), duration: 0 });
+      const drawn = () => program.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));
+      await program.request('POST', '/actions', { actions: [mouse([moveTo(handle), { type: 'pointerDown', button: 0 }])] });
+      await drawn();
+      for (let row = 2; row <= 4; row++) {
+        await program.request('POST', '/actions', { actions: [mouse([moveTo([handle[0], handle[1] + ROW * (row - 1)])])] });
+        await drawn();
+      }
+      await program.actions([mouse([{ type: 'pointerUp', button: 0 }])]);
+      const column = (s) => s.firstRows?.slice(0, 6).map((r) => r[2]);
+      const s = await program.waitForScreen(
+        (s) => s.view.pendingCount === 2 && JSON.stringify(column(s)) === JSON.stringify(['v1_0', 'filled', 'filled', 'filled', 'filled', 'v6_0']),
+        'the fill over rows 3 to 5 as one more pending change',
+      );
+      assert.equal(s.view.pageRows, 6);
+      await commit(program);
+      const rows = await query(program, `SELECT col_1, col_3 FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(rows, [
+        ['r1', 'v1_0'],
+        ['r2', 'filled'],
+        ['r3', 'filled'],
+        ['r4', 'filled'],
+        ['r5', 'filled'],
+        ['r6', 'v6_0'],
+      ]);
+    } finally {
+      await program.end();
+    }
+  });
+
+  it('a 3 x 3 block another program put on the clipboard, pasted with Ctrl+V past the last row', async () => {
+    const file = await writeCsv(shared.dir, 'outside.csv', 4);
+    const { program } = await shared.harness.openAndSettle([file]);
+    // Tab-separated lines as a spreadsheet program copies them, with a quote and a CR LF line end.
+    let endClipboard = async () => {};
+    try {
+      endClipboard = await clipboardFromAnotherProgram(shared.harness, shared.dir, "a1\ta2\ta3\r\nb1\tit's\t12.5\nc1\tc2\tc3\n");
+      const table = await sheetTable(program);
+      await selectCell(program, 0, 2);
+      await program.pressKeys(Keys.CONTROL, 'v');
+      const pasted = JSON.stringify([
+        ['r1', '1', 'v1_0'],
+        ['r2', '2', 'v2_0'],
+        ['a1', 'a2', 'a3'],
+        ['b1', "it's", '12.5'],
+        ['c1', 'c2', 'c3'],
+      ]);
+      const s = await program.waitForScreen(
+        (s) => s.view.pendingCount === 1 && JSON.stringify(s.firstRows) === pasted,
+        'the block on rows 3 to 5, one row appended, one pending change',
+      );
+      assert.equal(s.view.pageRows, 5);
+      await commit(program);
+      const rows = await query(program, `SELECT col_1, col_2, col_3, col_3_real FROM "${table}" WHERE deleted_at IS NULL ORDER BY ordinal, id`);
+      assert.deepEqual(rows, [
+        ['r1', '1', 'v1_0', ''],
+        ['r2', '2', 'v2_0', ''],
+        ['a1', 'a2', 'a3', ''],
+        ['b1', "it's", '12.5', '12.5'],
+        ['c1', 'c2', 'c3', ''],
+      ]);
+    } finally {
+      await endClipboard();
       await program.end();
     }
   });

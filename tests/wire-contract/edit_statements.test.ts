@@ -123,6 +123,31 @@ describe('edits committed to a real sheet', () => {
     ]);
   });
 
+  it('writes a paste that appends more rows than one statement holds, each row once, in order', async () => {
+    // Rows 2 (c) to 2,501: c's second cell, then 2,500 rows appended after it with texts, numbers and dates.
+    const changes = Array.from({ length: 2501 }, (_, i) => [
+      { row: 2 + i, col: 0, oldValue: i === 0 ? 'c' : '', newValue: i === 0 ? 'c' : `p${i}` },
+      { row: 2 + i, col: 1, oldValue: i === 0 ? '3' : '', newValue: i % 2 === 0 ? `${i}.5kg` : `2024-01-0${1 + (i % 9)}` },
+    ]).flat();
+    const state = applyCellChanges(page(), changes, context);
+    const replies = await runAll([
+      commit(state),
+      console(`SELECT COUNT(*), COUNT(DISTINCT ordinal), MIN(id), MAX(id) FROM "${TABLE}"`),
+      console(`SELECT col_1, col_2, col_2_real, col_2_date, col_3 FROM "${TABLE}" ORDER BY ordinal, id LIMIT 5 OFFSET 1`),
+      console(`SELECT col_1, col_2_real FROM "${TABLE}" ORDER BY ordinal DESC, id DESC LIMIT 1`),
+    ]);
+    expect(replies[0].status, JSON.stringify(replies[0].json)).toBe('ok');
+    expect(rowsOf(replies[1])).toEqual([['2503', '2503', '1', '2503']]);
+    expect(rowsOf(replies[2])).toEqual([
+      ['b', '2', '2', '', 'y'],
+      ['c', '0.5kg', '0.5', '', 'z'],
+      ['p1', '2024-01-02', '2024', '1704153600', ''],
+      ['p2', '2.5kg', '2.5', '', ''],
+      ['p3', '2024-01-04', '2024', '1704326400', ''],
+    ]);
+    expect(rowsOf(replies[3])).toEqual([['p2500', '2500.5']]);
+  });
+
   it('marks deleted exactly the rows removed, new ones too', async () => {
     let state = applyRowInsertion(page(), 3, 1, context);
     state = applyRowRemoval(state, [2, 0, 3], context, 1700000000);

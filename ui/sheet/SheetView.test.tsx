@@ -13,6 +13,8 @@ const fake = vi.hoisted(() => ({
   infoFails: false,
   /** the error text invoke_update fails with, or null */
   updateFails: null as string | null,
+  /** the error text page answers fail with, or null */
+  selectFails: null as string | null,
   /** while set, page answers wait here until a test hands them out */
   heldSelects: null as null | Array<() => void>,
   calls: [] as Array<[string, Record<string, unknown>]>,
@@ -31,6 +33,7 @@ vi.mock('../transport', () => ({
       return Promise.resolve({ total: fake.rows, columns: ['id', 'ordinal', ...fake.columns, 'deleted_at'] });
     }
     if (command === 'invoke_select') {
+      if (fake.selectFails !== null) return Promise.reject(fake.selectFails);
       const { offset, limit, columns } = args as { offset: number; limit: number; columns: string[] };
       const from = limit === 0 ? 0 : offset;
       const to = limit === 0 ? fake.rows : Math.min(fake.rows, offset + limit);
@@ -89,6 +92,7 @@ beforeEach(() => {
   fake.columns = ['col_1', 'col_2'];
   fake.infoFails = false;
   fake.updateFails = null;
+  fake.selectFails = null;
   fake.heldSelects = null;
   fake.calls = [];
   fake.firstHandlers.clear();
@@ -478,7 +482,8 @@ describe('edits', () => {
     expect(commitButton().textContent).toBe('2');
     const sent = updates()[0];
     expect(sent[0]).toBe(`UPDATE "Tedit" SET "col_2" = 'it''s', "col_2_real" = NULL, "col_2_date" = NULL WHERE id = 1`);
-    expect(sent.filter((q) => q.startsWith('INSERT'))).toHaveLength(2);
+    // the two rows below in one statement
+    expect(sent.filter((q) => q.startsWith('INSERT'))).toEqual([expect.stringMatching(/WHERE i < 2\) SELECT 0 - i, /)]);
     expect(sent.at(-1)).toMatch(/^UPDATE "Tedit" SET id = .* WHERE id BETWEEN -2 AND -1$/);
 
     fake.updateFails = null;
@@ -507,5 +512,35 @@ describe('edits', () => {
     await wait(10);
     expect(selects().at(-1)!.offset).toBe(1000);
     expect(view().getAttribute('data-pending-count')).toBe('0');
+  });
+
+  it('after a commit whose page does not come, take no edits and say so until a reload brings the page', async () => {
+    fake.rows = 3;
+    show(entry('loaded', 'Tstale'));
+    await wait(100);
+    act(() => fake.grid!.props.contextMenu!.onSelect('insert_row_below', [{ row1: 2, col1: 0, row2: 2, col2: 0 }]));
+    type(3, 0, 'new');
+    fake.selectFails = 'database is locked';
+    await act(async () => fireEvent.click(commitButton()));
+    expect(updates()).toHaveLength(1);
+    expect(screen.queryByTestId('commit-error')).toBeNull();
+    expect(screen.getByTestId('reload-failure').textContent).toContain('表示を更新できませんでした: database is locked');
+    expect(view().getAttribute('data-page-outdated')).toBe('true');
+    expect(fake.grid!.props.readOnly).toBe(true);
+    // The added row has its real id in the sheet only: an edit of it would reach no row.
+    type(3, 0, 'lost');
+    act(() => fake.grid!.props.contextMenu!.onSelect('insert_row_above', [{ row1: 3, col1: 0, row2: 3, col2: 0 }]));
+    expect(view().getAttribute('data-pending-count')).toBe('0');
+    expect(commitButton().disabled).toBe(true);
+
+    fake.selectFails = null;
+    fake.rows = 4;
+    await act(async () => fireEvent.click(button('再度データを取得する')));
+    await wait(0);
+    expect(screen.queryByTestId('reload-failure')).toBeNull();
+    expect(fake.grid!.props.readOnly).toBe(false);
+    type(3, 0, 'again');
+    await act(async () => fireEvent.click(commitButton()));
+    expect(updates()[1]).toEqual([`UPDATE "Tstale" SET "col_1" = 'again', "col_1_real" = NULL, "col_1_date" = NULL WHERE id = 4`]);
   });
 });

@@ -8,7 +8,9 @@
 // view-state cache as it changes, so the sheet comes back the same when its tab is chosen again.
 //
 // Edits of the page (typing, paste, fill, cut, inserting and removing rows) are held as pending changes until
-// the commit button writes them all at once; a failed commit says why and keeps them. A reload nobody asked
+// the commit button writes them all at once; a failed commit says why and keeps them. After a commit the page
+// is loaded again; until it has come the grid takes no edits (rows added in the view have their real ids only
+// in the sheet), and when that load fails the view says so and waits for the user's reload. A reload nobody asked
 // for (the first batch of any sheet, the first page of a loading sheet) waits while edits are pending, and
 // the column list of a loading sheet stays as it is meanwhile; a page move, page size or reload the user
 // asks for asks first whether to throw them away.
@@ -19,7 +21,8 @@
 // The root element says whether a page load is still to come or on its way (data-page-loading), and which
 // rows the grid holds (data-page-offset, data-page-rows, data-total; data-page-key grows with every page that
 // arrives, a reload of the same page too), how many changes are pending or undone (data-pending-count,
-// data-redo-count) and whether a commit is on its way (data-committing): the overlay takes every click while
+// data-redo-count), whether a commit is on its way (data-committing) and whether the page waits to be loaded
+// again after a commit before it takes edits (data-page-outdated): the overlay takes every click while
 // a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
 // data-committing to be "false" first. data-headers says what the column headers show (name, sort, number of
 // conditions) and data-matched how many rows pass the conditions and the search, data-row-numbers the row
@@ -62,6 +65,7 @@ import {
   applyRowInsertion,
   applyRowRemoval,
   commitStatements,
+  committedEditState,
   pageEditState,
   pendingCount,
   redoEdit,
@@ -150,6 +154,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   }, []);
   const [committing, setCommitting] = useState(false);
   const [commitError, setCommitError] = useState<string | null>(null);
+  // Why the page could not be loaded again after a commit went through.
+  const [reloadFailure, setReloadFailure] = useState<string | null>(null);
   // The action waiting for the answer to "throw the edits away?", with the number of pending changes.
   const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
@@ -255,8 +261,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       setPage((old) => ({ key: old.key + 1, data: result.data, offset: from, scroll: place.scroll }));
       updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId));
       setCommitError(null);
-    } catch {
-      // The previous grid stays.
+      setReloadFailure(null);
+    } catch (err) {
+      // The previous grid stays; after a commit it takes no edits until a page comes.
+      if (alive.current && editsRef.current.outdated) setReloadFailure(String(err));
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
@@ -445,8 +453,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     try {
       await invoke('invoke_update', { table, list });
       if (!alive.current) return;
-      // The rows stay until the page comes again; nothing is pending any more.
-      updateEdits((s) => ({ ...s, pending: [], redo: [] }));
+      // The rows stay until the page comes again, taking no edits meanwhile; nothing is pending any more.
+      updateEdits(committedEditState);
       setCommitError(null);
       void loadPage();
     } catch (err) {
@@ -561,6 +569,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-pending-count={pending}
       data-redo-count={edits.redo.length}
       data-committing={committing}
+      data-page-outdated={edits.outdated}
       data-matched={matched ?? total}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
@@ -604,6 +613,12 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           修正を SQLite に反映できませんでした: {commitError}
         </Alert>
       )}
+      {reloadFailure !== null && (
+        <Alert variant="warning" className="sheet-reload-failure mb-0 py-1 px-2" data-testid="reload-failure">
+          修正は SQLite に反映しましたが、表示を更新できませんでした: {reloadFailure}
+          <div>「再度データを取得する」で読み込み直すまで、このページは編集できません。</div>
+        </Alert>
+      )}
       <div className="sheet-grid-container">
         {noRows ? (
           <SheetEmptyState failure={failure} />
@@ -622,6 +637,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             onAfterUndo={onAfterUndo}
             onAfterRedo={onAfterRedo}
             contextMenu={contextMenu}
+            readOnly={edits.outdated}
             onHeaderDrawn={onHeaderDrawn}
             onHeaderMenuClick={onHeaderMenuClick}
             headerMenuTooltip="並べ替え・フィルタ"

@@ -37,20 +37,31 @@ export interface CellWrite {
   text: string;
 }
 
-/** The assignments of a cell's text with its number and date forms. */
-function cellAssignments(cell: CellWrite): string[] {
-  const number = editNumberForm(cell.text);
-  const date = dateForm(cell.text);
-  return [
-    `${sqlIdentifier(cell.origin)} = ${sqlText(cell.text)}`,
-    `${sqlIdentifier(numberColumn(cell.origin))} = ${number ?? 'NULL'}`,
-    `${sqlIdentifier(dateColumn(cell.origin))} = ${date ?? 'NULL'}`,
-  ];
+/** A cell's text with its number and date forms, as SQL expressions. */
+function cellValues(text: string): [string, string, string] {
+  return [sqlText(text), editNumberForm(text) ?? 'NULL', String(dateForm(text) ?? 'NULL')];
 }
 
-/** The row `id` (negative: a row added in the view) gets the texts of `cells`. */
+// The quoted names of a cell column and of its number and date columns, worked out once per column: a large
+// paste names them in every one of its statements.
+const quotedNames = new Map<string, readonly [string, string, string]>();
+function cellColumnNames(origin: string): readonly [string, string, string] {
+  let names = quotedNames.get(origin);
+  if (names === undefined) {
+    names = [sqlIdentifier(origin), sqlIdentifier(numberColumn(origin)), sqlIdentifier(dateColumn(origin))];
+    quotedNames.set(origin, names);
+  }
+  return names;
+}
+
+/** The row `id` (negative: a row added in the view) gets the texts of `cells`, with their number and date forms. */
 export function cellUpdateStatement(table: string, id: number, cells: readonly CellWrite[]): string {
-  const sets = cells.flatMap(cellAssignments).join(', ');
+  let sets = '';
+  for (const cell of cells) {
+    const [name, numberName, dateName] = cellColumnNames(cell.origin);
+    const [text, number, date] = cellValues(cell.text);
+    sets += `${sets === '' ? '' : ', '}${name} = ${text}, ${numberName} = ${number}, ${dateName} = ${date}`;
+  }
   return `UPDATE ${sqlIdentifier(table)} SET ${sets} WHERE id = ${id}`;
 }
 
@@ -68,7 +79,7 @@ export type NewRowPlace =
   /** after every row of the table: a page that had no rows */
   | { atEnd: true };
 
-/** A block of rows added in one action, with its temporary ids in order (consecutive, counting down). */
+/** A block of rows added in one action, with its temporary ids in order (consecutive, counting down from the first). */
 export interface NewRowBlock {
   place: NewRowPlace;
   ids: readonly number[];
@@ -112,12 +123,24 @@ function gapBounds(table: string, block: NewRowBlock): { lo: string; hi: string 
   return { lo, hi: `${lo} + 1.0` };
 }
 
+// Rows of a block written with their texts go in INSERTs of at most this many rows, so that no statement
+// grows without bound with the size of a paste.
+const ROWS_PER_INSERT = 1000;
+
 /**
  * The statements that add a block of rows: the one that makes room when the gap is too narrow (it changes
- * nothing otherwise), then one INSERT per row, setting its id, its ordinal and every shown cell column to
- * an empty text, as the import leaves the cells of a short line.
+ * nothing otherwise), then the INSERT of the block's rows, setting each row's id, its ordinal and every shown
+ * cell column: to the texts of `cells` (one map from cell column to text per row of the block, for rows a
+ * paste appends; their number and date forms too), else to an empty text, as the import leaves the cells
+ * of a short line. The gap is read by each statement for the whole block, so a paste that appends thousands
+ * of rows costs a few statements, and each row is written once.
  */
-export function newRowStatements(table: string, block: NewRowBlock, shownOrigins: readonly string[]): string[] {
+export function newRowStatements(
+  table: string,
+  block: NewRowBlock,
+  shownOrigins: readonly string[],
+  cells?: ReadonlyArray<ReadonlyMap<string, string> | undefined>,
+): string[] {
   const t = sqlIdentifier(table);
   const count = block.ids.length;
   if (count === 0) return [];
@@ -125,11 +148,38 @@ export function newRowStatements(table: string, block: NewRowBlock, shownOrigins
   const room =
     `UPDATE ${t} SET ordinal = ordinal + 1 WHERE ordinal > ${lo} AND ` +
     `${hi} - ${lo} <= ${count + 1} * ${NARROWEST_STEP} * MAX(ABS(${lo}), ABS(${hi}), 1.0)`;
-  const names = ['id', 'ordinal', ...shownOrigins.map(sqlIdentifier)].join(', ');
-  const empties = shownOrigins.map(() => ", ''").join('');
-  const inserts = block.ids.map(
-    (id, i) => `INSERT INTO ${t} (${names}) VALUES (${id}, ${lo} + (${hi} - ${lo}) * ${i + 1} / ${count + 1}.0${empties})`,
-  );
+  const gap = `gap(lo, hi) AS (SELECT ${lo}, ${hi})`;
+  // Row k (from 1) of the block takes the k-th id of the block and the k-th of K evenly spread ordinals.
+  const idAndOrdinal = `${block.ids[0] + 1} - i, lo + (hi - lo) * i / ${count + 1}.0`;
+  if (cells === undefined) {
+    const names = ['id', 'ordinal', ...shownOrigins.map(sqlIdentifier)].join(', ');
+    const empties = shownOrigins.map(() => ", ''").join('');
+    return [
+      room,
+      `INSERT INTO ${t} (${names}) WITH RECURSIVE ${gap}, k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ${count}) ` +
+        `SELECT ${idAndOrdinal}${empties} FROM gap, k`,
+    ];
+  }
+  const columns = shownOrigins.flatMap(cellColumnNames);
+  const names = ['id', 'ordinal', ...columns].join(', ');
+  const values = shownOrigins.map((_, c) => `c${c}, n${c}, d${c}`).join(', ');
+  const emptyCell = cellValues('').join(', ');
+  const inserts: string[] = [];
+  for (let first = 0; first < count; first += ROWS_PER_INSERT) {
+    const rows: string[] = [];
+    for (let k = first; k < Math.min(count, first + ROWS_PER_INSERT); k++) {
+      const row = cells[k];
+      const texts = shownOrigins.map((o) => {
+        const text = row?.get(o);
+        return text === undefined ? emptyCell : cellValues(text).join(', ');
+      });
+      rows.push(`(${k + 1}, ${texts.join(', ')})`);
+    }
+    inserts.push(
+      `INSERT INTO ${t} (${names}) WITH ${gap}, v(i, ${values}) AS (VALUES ${rows.join(', ')}) ` +
+        `SELECT ${idAndOrdinal}, ${values} FROM gap, v`,
+    );
+  }
   return [room, ...inserts];
 }
 

@@ -4,6 +4,7 @@ import {
   applyRowInsertion,
   applyRowRemoval,
   commitStatements,
+  committedEditState,
   pageEditState,
   pendingCount,
   redoEdit,
@@ -57,9 +58,14 @@ describe('cell changes', () => {
     expect(ids(state)).toEqual([10, 20, 30, -1, -2]);
     expect(state.nextTempId).toBe(-3);
     const statements = state.pending[0].sql.map((e) => e.value);
-    expect(statements).toHaveLength(4); // room, two INSERTs, one UPDATE
-    expect(statements[1]).toMatch(/^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_2"\) VALUES \(-1, .*WHERE id = 30\)/);
-    expect(statements[3]).toMatch(/WHERE id = -2$/);
+    expect(statements).toHaveLength(2); // room, one INSERT of both rows with their texts
+    expect(statements[1]).toMatch(
+      /^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_1_real", "col_1_date", "col_2", "col_2_real", "col_2_date"\) WITH .*WHERE id = 30\)/,
+    );
+    // ids -1 and -2, ordinals at 1/3 and 2/3 of the gap; the first row empty, the second with its text
+    expect(statements[1]).toMatch(
+      / AS \(VALUES \(1, '', NULL, NULL, '', NULL, NULL\), \(2, 'v', NULL, NULL, '', NULL, NULL\)\) SELECT 0 - i, lo \+ \(hi - lo\) \* i \/ 3\.0, c0, n0, d0, c1, n1, d1 FROM gap, v$/,
+    );
     expect(commitStatements(state, context.table).at(-1)).toBe(
       'UPDATE "T""x" SET id = COALESCE((SELECT MAX(id) FROM "T""x" WHERE id > 0), 0) - id WHERE id BETWEEN -2 AND -1',
     );
@@ -120,5 +126,42 @@ describe('undo and redo', () => {
     expect(state.redo).toHaveLength(0);
     expect(ids(state)).toEqual([-3, 10, 20, 30]);
     expect(commitStatements(state, context.table).at(-1)).toMatch(/BETWEEN -3 AND -3$/);
+  });
+});
+
+describe('after a commit, until the next page', () => {
+  // The rows added in the view have their real ids now, in the sheet only: a statement built from the
+  // rows on screen would find no row, so every action is refused.
+  const committed = () => {
+    let state = applyRowInsertion(page(), 3, 1, context);
+    state = edit(state, 3, 0, 'new');
+    return committedEditState(undoEdit(edit(state, 0, 0, 'x')));
+  };
+
+  it('nothing is pending or can be redone', () => {
+    const state = committed();
+    expect(state.pending).toEqual([]);
+    expect(state.redo).toEqual([]);
+    expect(ids(state)).toEqual([10, 20, 30, -1]);
+    expect(commitStatements(state, context.table)).toEqual([]);
+  });
+
+  it.each<[string, (s: EditState) => EditState]>([
+    ['a typed edit of a row added before the commit', (s) => edit(s, 3, 1, 'lost')],
+    ['a paste past the last row', (s) => applyCellChanges(s, [{ row: 5, col: 0, oldValue: '', newValue: 'v' }], context)],
+    ['rows inserted below an added row', (s) => applyRowInsertion(s, 4, 1, context)],
+    ['an added row removed', (s) => applyRowRemoval(s, [3], context, 0)],
+    ['an undo', undoEdit],
+    ['a redo', redoEdit],
+  ])('%s is refused', (_name, action) => {
+    const state = committed();
+    expect(action(state)).toBe(state);
+  });
+
+  it('the next page takes edits again, with temporary ids never used before', () => {
+    const before = committed();
+    const state = applyRowInsertion(pageEditState([10, 20, 30, 31], [1, 2, 3, 4], before.nextTempId), 4, 1, context);
+    expect(ids(state)).toEqual([10, 20, 30, 31, -2]);
+    expect(pendingCount(state)).toBe(1);
   });
 });

@@ -5,6 +5,9 @@
 //
 // An action the grid records but that changes nothing in the sheet (typing the text a cell already had)
 // still gets its change, without statements: the two undo histories must stay step for step in line.
+//
+// Once a commit went through, the rows on screen no longer say how to find them in the sheet (rows added in
+// the view got their real ids), so the state takes no edits until the next page arrives.
 
 import type { CellChange } from '../grid/gridTypes';
 import {
@@ -49,6 +52,8 @@ export interface EditState {
   redo: PendingChange[];
   /** the next temporary id; only ever decreases while the view lives */
   nextTempId: number;
+  /** the edits were committed and the page not loaded since: its rows take no edits */
+  outdated: boolean;
 }
 
 /** What the statements of an action need to know of the sheet. */
@@ -60,7 +65,12 @@ export interface EditContext {
 
 /** The edit state of a page that just arrived: its rows, nothing pending. */
 export function pageEditState(ids: readonly number[], positions: readonly number[], nextTempId: number): EditState {
-  return { rows: ids.map((id, i) => ({ id, position: positions[i] ?? null })), pending: [], redo: [], nextTempId };
+  return { rows: ids.map((id, i) => ({ id, position: positions[i] ?? null })), pending: [], redo: [], nextTempId, outdated: false };
+}
+
+/** After a commit that went through: nothing pending, and no edits until the page is loaded again. */
+export function committedEditState(state: EditState): EditState {
+  return { ...state, pending: [], redo: [], outdated: true };
 }
 
 function applyRowEdit(rows: RowRef[], edit: RowListEdit): RowRef[] {
@@ -76,8 +86,9 @@ function invert(edit: RowListEdit): RowListEdit {
 
 /** A new action: its change goes on the pending list, and what was undone can no longer be redone. */
 function record(state: EditState, change: PendingChange, nextTempId = state.nextTempId): EditState {
+  if (state.outdated) return state;
   const rows = change.rowEdits.reduce(applyRowEdit, state.rows);
-  return { rows, pending: [...state.pending, change], redo: [], nextTempId };
+  return { ...state, rows, pending: [...state.pending, change], redo: [], nextTempId };
 }
 
 /** Where rows put into the grid at `at` go in the sheet's order. */
@@ -87,9 +98,16 @@ function placeAt(rows: readonly RowRef[], at: number): NewRowPlace {
   return { atEnd: true };
 }
 
-function newRows(state: EditState, at: number, count: number, context: EditContext) {
+/** `count` new rows at `at`; `cells`: their texts by cell column, for rows a paste or an edit appends. */
+function newRows(
+  state: EditState,
+  at: number,
+  count: number,
+  context: EditContext,
+  cells?: ReadonlyArray<ReadonlyMap<string, string> | undefined>,
+) {
   const ids = Array.from({ length: count }, (_, k) => state.nextTempId - k);
-  const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins);
+  const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins, cells);
   return {
     sql: statements.map((value, i) => ({ key: ids[Math.max(0, i - 1)], value })),
     edit: { kind: 'insert', at, rows: ids.map((id) => ({ id, position: null })) } satisfies RowListEdit,
@@ -99,32 +117,36 @@ function newRows(state: EditState, at: number, count: number, context: EditConte
 
 /**
  * A batch of cell changes from the grid (a typed edit, a paste, a fill). Rows the grid appended for it
- * (past the last row) become new rows after the last one; each changed row gets one UPDATE of the cells
- * that changed.
+ * (past the last row) become new rows after the last one, inserted with their texts; each other changed
+ * row gets one UPDATE of the cells that changed.
  */
 export function applyCellChanges(state: EditState, changes: readonly CellChange[], context: EditContext): EditState {
+  if (state.outdated) return state;
   const sql: SqlEntry[] = [];
   const rowEdits: RowListEdit[] = [];
   let nextTempId = state.nextTempId;
-  let rows = state.rows;
-  const needed = changes.reduce((most, c) => Math.max(most, c.row + 1), 0);
-  if (needed > rows.length) {
-    const added = newRows(state, rows.length, needed - rows.length, context);
-    sql.push(...added.sql);
-    rowEdits.push(added.edit);
-    nextTempId = added.nextTempId;
-    rows = applyRowEdit(rows, added.edit);
-  }
+  const rows = state.rows;
   // The cells of each row, in the order the rows first changed; a cell changed twice keeps its last text.
   const byRow = new Map<number, Map<string, string>>();
+  let needed = 0;
   for (const change of changes) {
+    needed = Math.max(needed, change.row + 1);
     const origin = context.shownOrigins[change.col];
     if (origin === undefined || change.oldValue === change.newValue) continue;
     const cells = byRow.get(change.row) ?? new Map<string, string>();
     cells.set(origin, change.newValue);
     byRow.set(change.row, cells);
   }
+  if (needed > rows.length) {
+    const count = needed - rows.length;
+    const cells = Array.from({ length: count }, (_, k) => byRow.get(rows.length + k));
+    const added = newRows(state, rows.length, count, context, cells);
+    sql.push(...added.sql);
+    rowEdits.push(added.edit);
+    nextTempId = added.nextTempId;
+  }
   for (const [row, cells] of byRow) {
+    if (row >= rows.length) continue;
     const id = rows[row].id;
     const writes: CellWrite[] = [...cells].map(([origin, text]) => ({ origin, text }));
     sql.push({ key: id, value: cellUpdateStatement(context.table, id, writes) });
@@ -134,7 +156,7 @@ export function applyCellChanges(state: EditState, changes: readonly CellChange[
 
 /** `count` empty rows put into the grid at `at` (above or below the selection). */
 export function applyRowInsertion(state: EditState, at: number, count: number, context: EditContext): EditState {
-  if (count <= 0) return state;
+  if (count <= 0 || state.outdated) return state;
   const added = newRows(state, Math.min(Math.max(0, at), state.rows.length), count, context);
   return record(state, { sql: added.sql, rowEdits: [added.edit] }, added.nextTempId);
 }
@@ -142,7 +164,7 @@ export function applyRowInsertion(state: EditState, at: number, count: number, c
 /** The grid rows `gridRows` (any order) removed from the grid; the sheet marks them deleted at `seconds`. */
 export function applyRowRemoval(state: EditState, gridRows: readonly number[], context: EditContext, seconds: number): EditState {
   const chosen = [...new Set(gridRows)].filter((r) => r >= 0 && r < state.rows.length).sort((a, b) => a - b);
-  if (chosen.length === 0) return state;
+  if (chosen.length === 0 || state.outdated) return state;
   const sql = chosen.map((r) => {
     const id = state.rows[r].id;
     return { key: id, value: removalStatement(context.table, id, seconds) };

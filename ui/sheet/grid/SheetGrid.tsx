@@ -5,7 +5,8 @@
 //
 // Library traps handled here: row headers need their own marker renderer; undo/redo, the context menu and
 // the "selection ended" moment are not provided and are built from key, mouse and edit callbacks; a keyboard
-// paste is written by the adapter itself (the library would drop rows past the last one), and a fill is told
+// paste is written by the adapter itself from the paste event (the library reads a clipboard API that gives
+// nothing copied in another program, and would drop rows past the last one), and a fill is told
 // apart from typing by a flag set just before the edit arrives; a click on a column border would
 // shrink the column (see columnResize.ts); only the active cell's header would be highlighted, so the
 // headers of every selected row and column are drawn highlighted here.
@@ -39,6 +40,7 @@ import { GridStore } from './gridStore';
 import { rangeInside, rangesToSelection, rangeValues, rowsOfRanges, selectionToRanges } from './gridSelection';
 import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
 import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
+import { pastedBlock } from './pastedBlock';
 import { renderersWithRowHeaders } from './rowMarker';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
@@ -57,6 +59,8 @@ export interface SheetGridProps extends GridHooks {
    * an undo brings the order before back. For grids whose rows are all there is (the console's results).
    */
   sortOnHeaderClick?: boolean;
+  /** the cells cannot be changed: typing, paste, fill, cut, row removal, undo and redo do nothing */
+  readOnly?: boolean;
 }
 
 const EMPTY_SELECTION: GridSelection = { columns: CompactSelection.empty(), rows: CompactSelection.empty() };
@@ -133,26 +137,28 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   const getCellContent = useCallback(
     ([col, row]: Item): GridCell => {
       const text = store.cell(row, col);
-      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: true, readonly: false };
+      const readonly = props.readOnly === true;
+      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: !readonly, readonly };
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a new version is what asks for a redraw
-    [store, version],
+    [store, version, props.readOnly],
   );
 
   const undo = useCallback(() => {
-    if (!store.undo()) return;
+    if (hooks.current.readOnly || !store.undo()) return;
     redraw();
     hooks.current.onAfterUndo?.();
   }, [store, redraw]);
 
   const redo = useCallback(() => {
-    if (!store.redo()) return;
+    if (hooks.current.readOnly || !store.redo()) return;
     redraw();
     hooks.current.onAfterRedo?.();
   }, [store, redraw]);
 
   const write = useCallback(
     (cells: Array<{ row: number; col: number; value: string }>, source: ChangeSource) => {
+      if (hooks.current.readOnly) return;
       const changes = store.write(cells);
       redraw();
       if (changes.length > 0) hooks.current.onAfterChange?.(changes, source);
@@ -196,6 +202,25 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     [undo, redo],
   );
 
+  // Ctrl+V: the block is written here from the paste event's own text. The library's paste reads the page's
+  // clipboard API instead, which answers with no text for what another program copied, and it would drop
+  // the rows past the last one. A paste into the open cell editor (it lives outside the grid) is its own.
+  useEffect(() => {
+    const onPaste = (event: ClipboardEvent) => {
+      if (!container.current?.contains(document.activeElement)) return;
+      const start = pasteStart(selectionRef.current);
+      if (!start) return;
+      event.preventDefault();
+      const block = pastedBlock(event.clipboardData?.getData('text/plain') ?? '');
+      write(
+        block.flatMap((line, i) => line.map((value, j) => ({ row: start.row + i, col: start.col + j, value }))),
+        'paste',
+      );
+    };
+    window.addEventListener('paste', onPaste);
+    return () => window.removeEventListener('paste', onPaste);
+  }, [write]);
+
   // "Selection ended": the library reports every step of a drag; the end is the release of mouse or key.
   useEffect(() => {
     const end = () => {
@@ -228,6 +253,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
 
   const chooseMenuItem = (key: string) => {
     setMenu(null);
+    if (props.readOnly && key !== 'copy') return;
     const ranges = selectedRanges();
     const first = ranges[0];
     if (key === 'copy' || key === 'cut') {
@@ -446,20 +472,12 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         rangeSelect="multi-rect"
         columnSelect="multi"
         rowSelect="multi"
-        fillHandle
+        fillHandle={!props.readOnly}
         cellActivationBehavior="double-click"
-        keybindings={{ search: false }}
+        keybindings={{ search: false, paste: false }}
         gridSelection={selection}
         onGridSelectionChange={onGridSelectionChange}
         onCellsEdited={onCellsEdited}
-        onPaste={([col, row], values) => {
-          // Written here rather than by the library, which drops the rows past the last one.
-          write(
-            values.flatMap((line, i) => line.map((value, j) => ({ row: row + i, col: col + j, value }))),
-            'paste',
-          );
-          return false;
-        }}
         onFillPattern={() => markNextEdit('fill')}
         onKeyDown={onKeyDown}
         onColumnMoved={(from, to) => {
@@ -510,6 +528,14 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     </div>
   );
 });
+
+/** Where a paste starts: the top-left cell of the current range, else a lone selected column or row. */
+function pasteStart(selection: GridSelection): { row: number; col: number } | null {
+  if (selection.current) return { row: selection.current.range.y, col: selection.current.range.x };
+  if (selection.columns.length === 1) return { row: 0, col: selection.columns.first() ?? 0 };
+  if (selection.rows.length === 1) return { row: selection.rows.first() ?? 0, col: 0 };
+  return null;
+}
 
 /** "2:desc": screen column 2, descending; empty when the grid has not sorted its rows. */
 function sortText(store: GridStore): string {
