@@ -43,11 +43,15 @@ std::string condition_terms(const PageRequest& request) {
     std::string parameter = "?";  // (in two steps: GCC 12 warns falsely on "?" + string)
     parameter += std::to_string(request.filters.size() + 1);
     const bool letters = has_ascii_letters(request.search);
+    // LIKE runs faster without an escape character; it is needed only when
+    // the text holds one of LIKE's own characters.
+    const bool escapes = request.search.find_first_of("%_\\") != std::string::npos;
+    const std::string like = escapes ? " LIKE " + parameter + " ESCAPE '\\'" : " LIKE " + parameter;
     sql += "(";
     for (std::size_t i = 0; i < request.columns.size(); ++i) {
       if (i > 0) sql += " OR ";
       const std::string column = quote_identifier(request.columns[i]);
-      sql += letters ? column + " LIKE " + parameter + " ESCAPE '\\'" : "instr(" + column + ", " + parameter + ") > 0";
+      sql += letters ? column + like : "instr(" + column + ", " + parameter + ") > 0";
     }
     sql += ") AND ";
   }

@@ -175,6 +175,7 @@ TEST(InvokeSelect, SearchFindsTheTextInAnyRequestedColumn) {
   const Case cases[] = {
       {"apple", {}, {1, 6}},        // either case, either column; the deleted row and col_3 do not count
       {"%", {}, {2}},               {"_", {}, {3}},
+      {"A_B", {}, {3}},             {"% OFF", {}, {2}},  // literal beside letters, either case
       {"\\", {}, {3}},              {"it's", {}, {4}},
       {"äpfel", {}, {5}},           // only ASCII letters ignore case
       {"apple", {{"col_3_real", ">", "'3'"}}, {6}},

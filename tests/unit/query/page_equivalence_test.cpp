@@ -74,8 +74,8 @@ class RandomSheet {
       args.order.emplace_back(key(), kDirections[pick(0, std::size(kDirections) - 1)]);
     }
     // Texts to search for: ASCII case, LIKE's own wildcards and escape taken
-    // literally, a quote, digits.
-    constexpr const char* kSearches[] = {"a", "A", "b", "%", "_", "\\", "it's", "10", "2020-", "x"};
+    // literally (alone and beside letters), a quote, digits.
+    constexpr const char* kSearches[] = {"a", "A", "b", "%", "_", "\\", "it's", "10", "2020-", "x", "A_b", "c:\\", "%a"};
     if (pick(0, 3) == 0) args.search = kSearches[pick(0, std::size(kSearches) - 1)];
     const int filters = std::array{0, 0, 0, 1, 1, 2}[pick(0, 5)];
     for (int i = 0; i < filters; ++i) {
