@@ -69,8 +69,6 @@ class SheetWriter {
 
   // The widest row the table can take now.
   std::uint32_t usable_columns() const { return usable_; }
-  // The shadow columns whose index is still to be built, in the order added.
-  const std::vector<std::string>& deferred_indexes() const { return deferred_; }
 
  private:
   // Runs `body(db)` under the lock unless the stop has been requested.

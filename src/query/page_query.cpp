@@ -42,16 +42,16 @@ std::string condition_terms(const PageRequest& request) {
   if (!request.search.empty() && !request.columns.empty()) {
     std::string parameter = "?";  // (in two steps: GCC 12 warns falsely on "?" + string)
     parameter += std::to_string(request.filters.size() + 1);
-    const bool letters = has_ascii_letters(request.search);
-    // LIKE runs faster without an escape character; it is needed only when
-    // the text holds one of LIKE's own characters.
-    const bool escapes = request.search.find_first_of("%_\\") != std::string::npos;
-    const std::string like = escapes ? " LIKE " + parameter + " ESCAPE '\\'" : " LIKE " + parameter;
+    const SearchMatch match = search_match(request.search);
     sql += "(";
     for (std::size_t i = 0; i < request.columns.size(); ++i) {
       if (i > 0) sql += " OR ";
       const std::string column = quote_identifier(request.columns[i]);
-      sql += letters ? column + like : "instr(" + column + ", " + parameter + ") > 0";
+      if (match.by_instr) {
+        sql += "instr(" + column + ", " + parameter + ") > 0";
+      } else {
+        sql += column + " LIKE " + parameter + (match.escaped ? " ESCAPE '\\'" : "");
+      }
     }
     sql += ") AND ";
   }
@@ -60,11 +60,15 @@ std::string condition_terms(const PageRequest& request) {
 
 }  // namespace
 
-// LIKE ignores the case of ASCII letters only, so a text without them (digits,
-// dates, Japanese) is found the same by instr(), which is about twice as fast
-// over a sheet's columns and needs no escaping.
-bool has_ascii_letters(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+SearchMatch search_match(std::string_view text) {
+  // LIKE ignores the case of ASCII letters only, so a text without them
+  // (digits, dates, Japanese) is found the same by instr(), about twice as
+  // fast over a sheet's columns. LIKE itself runs faster without an escape
+  // character, needed only when the text holds one of LIKE's own characters.
+  const bool letters =
+      std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+  if (!letters) return {true, false, std::string(text)};
+  return {false, text.find_first_of("%_\\") != std::string_view::npos, contains_pattern(text)};
 }
 
 std::string contains_pattern(std::string_view text) {
@@ -83,9 +87,8 @@ void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request) {
     sqlite3_bind_text64(stmt, static_cast<int>(i + 1), text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
   if (!request.search.empty()) {
-    const std::string pattern =
-        has_ascii_letters(request.search) ? contains_pattern(request.search) : request.search;
-    sqlite3_bind_text64(stmt, static_cast<int>(request.filters.size() + 1), pattern.data(), pattern.size(),
+    const std::string value = search_match(request.search).value;
+    sqlite3_bind_text64(stmt, static_cast<int>(request.filters.size() + 1), value.data(), value.size(),
                         SQLITE_TRANSIENT, SQLITE_UTF8);
   }
 }

@@ -75,9 +75,15 @@ void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request);
 // escape character itself taken literally (ESCAPE '\').
 std::string contains_pattern(std::string_view text);
 
-// Whether a search text holds an ASCII letter: only then is it matched with
-// LIKE and contains_pattern, else by instr() with the text as it is.
-bool has_ascii_letters(std::string_view text);
+// How the page statement finds a search text in a cell, and the value bound
+// for it: by instr() with the text as it is (a text without ASCII letters), or
+// by LIKE with contains_pattern, with ESCAPE '\' only when it is needed.
+struct SearchMatch {
+  bool by_instr;
+  bool escaped;
+  std::string value;
+};
+SearchMatch search_match(std::string_view text);
 
 // One page row by its id (?1).
 std::string row_by_id_statement(const PageRequest& request);

@@ -110,6 +110,22 @@ class EntryWalk {
   virtual Result<bool> next(KeyedRow& entry) = 0;
 };
 
+// A walk whose entries were all read when it started.
+class ListedWalk : public EntryWalk {
+ public:
+  Result<bool> next(KeyedRow& entry) override {
+    if (next_ == entries_.size()) return false;
+    entry = std::move(entries_[next_++]);
+    return true;
+  }
+
+ protected:
+  std::vector<KeyedRow> entries_;
+
+ private:
+  std::size_t next_ = 0;
+};
+
 // The walk as one statement: the key's index in its order, LIMIT/OFFSET.
 class StatementWalk : public EntryWalk {
  public:
@@ -146,7 +162,7 @@ class StatementWalk : public EntryWalk {
 // `from`; the groups after it (smaller keys, then NULL, which sorts last
 // descending) are read with the database's own sort, which stops after the
 // page.
-class DescendingWalk : public EntryWalk {
+class DescendingWalk : public ListedWalk {
  public:
   static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const std::string& key,
                                                   std::int64_t from, std::int64_t bound) {
@@ -191,16 +207,6 @@ class DescendingWalk : public EntryWalk {
     }
     return std::unique_ptr<EntryWalk>(std::move(walk));
   }
-
-  Result<bool> next(KeyedRow& entry) override {
-    if (next_ == entries_.size()) return false;
-    entry = std::move(entries_[next_++]);
-    return true;
-  }
-
- private:
-  std::vector<KeyedRow> entries_;
-  std::size_t next_ = 0;
 };
 
 // A number or date key whose index does not exist yet (an import builds
@@ -211,7 +217,7 @@ class DescendingWalk : public EntryWalk {
 // integers or all reals (or NULL) are taken this way, so each entry stays
 // small and compares as the database compares it; any other column answers
 // nothing and the statement walk does the work.
-class SelectedWalk : public EntryWalk {
+class SelectedWalk : public ListedWalk {
  public:
   static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const PageOrderTerm& term,
                                                   std::int64_t from, std::int64_t bound) {
@@ -252,12 +258,6 @@ class SelectedWalk : public EntryWalk {
     return std::unique_ptr<EntryWalk>(std::move(walk));
   }
 
-  Result<bool> next(KeyedRow& entry) override {
-    if (next_ == entries_.size()) return false;
-    entry = std::move(entries_[next_++]);
-    return true;
-  }
-
  private:
   struct Entry {
     std::int64_t id;
@@ -281,9 +281,6 @@ class SelectedWalk : public EntryWalk {
       return c != 0 ? c < 0 : a.id < b.id;
     }
   };
-
-  std::vector<KeyedRow> entries_;
-  std::size_t next_ = 0;
 };
 
 // Whether some index of the table has `column` as its first column.
