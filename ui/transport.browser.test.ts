@@ -174,6 +174,19 @@ describe('the transport in a browser', () => {
     else await expect(upload.done).rejects.toBe(outcome);
   });
 
+  it('asks before the page is left only while told to', () => {
+    const leave = () => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    transport.shell.askBeforeLeaving(true);
+    transport.shell.askBeforeLeaving(true);
+    expect(leave()).toBe(true);
+    transport.shell.askBeforeLeaving(false);
+    expect(leave()).toBe(false);
+  });
+
   it('offers written files for download by their address', () => {
     expect(transport.server.offersDownloads).toBe(true);
     expect(transport.server.downloadAddress('/srv/出力 1.csv')).toBe('/shell/download?path=%2Fsrv%2F%E5%87%BA%E5%8A%9B%201.csv');

@@ -267,6 +267,8 @@ const windowShell = {
   listWindows: () => shellOp<WindowInfo[]>('list_windows'),
   createWindow: (window: NewWindow) => shellOp<null>('create_window', window),
   focusWindow: (label: string) => shellOp<null>('focus_window', { label }),
+  /** Whether leaving the page asks the user first; a window's page is never left but with the window. */
+  askBeforeLeaving: (_ask: boolean): void => {},
 };
 
 // ---- The browser mode's own services.
@@ -380,6 +382,9 @@ function openTab({ label, url, title }: NewWindow): null {
   return null;
 }
 
+// The browser asks its own question (its text cannot be chosen) before a reload or a closed tab.
+const holdPage = (event: BeforeUnloadEvent) => event.preventDefault();
+
 const browserShell: typeof windowShell = {
   version: () => shellOp<string>('version'),
   setTitle: async (title: string) => {
@@ -409,6 +414,10 @@ const browserShell: typeof windowShell = {
     if (!tab || tab.closed) throw `no window labelled ${label}`;
     tab.focus();
     return null;
+  },
+  askBeforeLeaving: (ask: boolean) => {
+    window.removeEventListener('beforeunload', holdPage);
+    if (ask) window.addEventListener('beforeunload', holdPage);
   },
 };
 
