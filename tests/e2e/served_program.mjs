@@ -41,7 +41,7 @@ export async function startServer(files, { dir, env = {}, args = [] }) {
     const address = await waitFor(
       () => {
         if (server.exitCode !== null) throw new Error(`sheetlark --serve exited with ${server.exitCode}: ${err.trim()}`);
-        return out.match(/^(http:\/\/\S+\?token=[0-9a-f]+)$/m)?.[1];
+        return out.match(/^(http:\/\/\S+\?token=[0-9a-f]+)\r?$/m)?.[1];
       },
       { what: 'the address sheetlark --serve prints', timeoutMs: 15000 },
     );

@@ -119,13 +119,16 @@ std::optional<std::string> cookie_value(std::string_view header, std::string_vie
 }
 
 // A path that reaches only the packed files: no dot segments, backslashes or
-// NULs, also when written with escapes. Only resources are looked up by path,
-// but a path that tries to climb out is refused rather than answered with the
-// index page.
+// control characters (a line break would end a header it is copied into),
+// also when written with escapes. Only resources are looked up by path, but a
+// path that tries to climb out is refused rather than answered with the index
+// page.
 bool is_plain_path(std::string_view raw_path) {
   const std::string path = percent_decoded(raw_path, false);
   if (path.empty() || path.front() != '/') return false;
-  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+  for (unsigned char c : path) {
+    if (c == '\\' || c < 0x20 || c == 0x7f) return false;
+  }
   std::string_view rest = std::string_view(path).substr(1);
   for (;;) {
     const std::size_t slash = rest.find('/');
@@ -180,7 +183,8 @@ Verdict admit(const ServerAddress& server, std::string_view secret, const Reques
   if (!is_plain_path(raw_path)) return refuse(404);
   const std::string path = percent_decoded(raw_path, false);
   if (get && (head.chunked || head.content_length.value_or(0) > 0)) return refuse(400);
-  if (landing) return Admission{Route::landing, path};
+  // The page without the secret, its address kept as the browser wrote it.
+  if (landing) return Admission{Route::landing, std::string(raw_path)};
 
   Verdict verdict = get ? route_get(path) : route_post(head, path);
   if (auto* admitted = std::get_if<Admission>(&verdict);

@@ -6,6 +6,7 @@
 #include "shell/http/http_internal.h"
 
 #include <cctype>
+#include <limits>
 #include <system_error>
 
 #include "core/json.h"
@@ -107,6 +108,9 @@ void Connection::read_next() {
   if (closed_ || core_->stopping) return close();
   header_.emplace();
   header_->header_limit(16 * 1024);
+  // The body's bound depends on the route; the access rules check it from the
+  // head. (Not boost::none: Beast 1.74 compares a length with it as greater.)
+  header_->body_limit(std::numeric_limits<std::uint64_t>::max());
   stream_.expires_after(kReadTimeout);
   http::async_read_header(stream_, buffer_, *header_,
                           [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
