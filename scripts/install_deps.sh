@@ -19,6 +19,9 @@ packages=(
   # drag source with cc and pkg-config; the export and import benchmarks
   # compare with the sqlite3 shell.
   webkit2gtk-driver xvfb xauth xdotool xclip sqlite3
+  # The browser mode's end-to-end tests drive `sheetlark --serve` in Chromium,
+  # and the browser mode is built on Boost.Beast/Asio (header-only).
+  chromium chromium-driver libboost-dev
   # The Debian package: icons drawn from the SVG, and the tools its test
   # checks the package with and starts it through.
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
@@ -32,7 +35,7 @@ esac
 
 # Every program a script, test or benchmark starts; checked once the packages
 # are in, so that a package that stops carrying one fails here and not in a test.
-programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool xclip sqlite3
+programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
   rsvg-convert dpkg-shlibdeps lintian desktop-file-validate appstreamcli xdg-mime update-desktop-database gtk-launch)
 
 sudo_if_needed() {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { invoke, listen, onFileDrop, shell } from './transport';
+import { invoke, listen, onFileDrop, server, shell, shellMode } from './transport';
 
 function answer(status: number, body: string) {
   const fetchMock = vi.fn(async () => new Response(body, { status }));
@@ -62,6 +62,14 @@ describe('shell operations', () => {
 
     answer(500, '"クリップボードにテキストがありません"');
     await expect(shell.readClipboard()).rejects.toBe('クリップボードにテキストがありません');
+  });
+});
+
+describe('the mode', () => {
+  it('is the window without the server\'s mark: nothing is offered for download there', () => {
+    expect(shellMode).toBe('window');
+    expect(server.offersDownloads).toBe(false);
+    expect(server.downloadAddress('/a.csv')).toBeNull();
   });
 });
 

@@ -1,7 +1,22 @@
 // The one way the UI reaches the outside: core commands as POST /ipc/<command>, desktop-shell operations as
 // POST /shell/<op>, and core events as CustomEvents dispatched on window. No other module knows these paths.
 //
+// The page runs in one of two modes, declared once here (`shellMode`): in the program's own window, or in a
+// browser that `sheetlark --serve` serves over HTTP. Commands and their answers are the same in both. In the
+// browser, events arrive through one event stream per page and are dispatched as the same window events; the
+// desktop's own services become the browser's (tabs, its clipboard) or the page's own (the file dialogs and
+// uploads of ui/browser, which register themselves with `providePageServices`).
+//
 // Every failure rejects with the error text (a string), so callers can log or show it as it is.
+
+export type ShellMode = 'window' | 'browser';
+
+/** The server of the browser mode marks the index page; a page without the mark runs in the window. */
+export const shellMode: ShellMode =
+  typeof document !== 'undefined' &&
+  document.querySelector('meta[name="sheetlark-shell"]')?.getAttribute('content') === 'browser'
+    ? 'browser'
+    : 'window';
 
 /** Name and extensions ("*" = any) of one choice in a file dialog's type list. */
 export interface FileFilter {
@@ -33,7 +48,33 @@ function errorText(body: string, status: number, statusText: string): string {
   return body !== '' ? body : `${status} ${statusText}`.trim();
 }
 
+// ---- The browser's event stream: every core event as one message {"name", "detail"}, dispatched on window as
+// the window's shell would. Commands wait until the stream is open, so that no event a command causes can
+// arrive before the page listens; a stream that cannot open within a few seconds holds them up no longer.
+let eventStream: Promise<void> | null = null;
+
+function openEventStream(): Promise<void> {
+  eventStream ??= new Promise<void>((resolve) => {
+    const source = new EventSource('/shell/events');
+    source.onopen = () => resolve();
+    source.onmessage = (message: MessageEvent<string>) => {
+      let event: { name?: unknown; detail?: unknown };
+      try {
+        event = JSON.parse(message.data) as { name?: unknown; detail?: unknown };
+      } catch {
+        return;
+      }
+      if (typeof event?.name === 'string') window.dispatchEvent(new CustomEvent(event.name, { detail: event.detail }));
+    };
+    setTimeout(resolve, 5000);
+  });
+  return eventStream;
+}
+
+if (shellMode === 'browser') void openEventStream();
+
 async function post<T>(url: string, args: object): Promise<T> {
+  if (shellMode === 'browser') await openEventStream();
   let response: Response;
   let body: string;
   try {
@@ -179,17 +220,39 @@ export function listen<E extends keyof Events>(name: E, handler: (payload: Event
   return () => window.removeEventListener(name, listener);
 }
 
-/** Files dropped on the main window, as absolute paths in the order given; returns the unsubscribe. */
+/**
+ * Files dropped on the main window, as absolute paths in the order given; returns the unsubscribe. In the
+ * browser the dropped files are uploaded to the serving machine first (those cancelled or failed left out).
+ */
 export function onFileDrop(handler: (paths: string[]) => void): () => void {
-  return listen('file-drop', handler);
+  if (shellMode === 'window') return listen('file-drop', handler);
+  const drop = (event: DragEvent) => {
+    const files = [...(event.dataTransfer?.files ?? [])];
+    if (files.length === 0) return;
+    event.preventDefault();
+    void Promise.resolve()
+      .then(() => pageServices().uploadDropped(files))
+      .then((paths) => paths.length > 0 && handler(paths))
+      .catch(() => {});
+  };
+  window.addEventListener('drop', drop);
+  return () => window.removeEventListener('drop', drop);
+}
+
+// A file dropped anywhere else in a browser tab must not make the browser leave the page to show the file.
+if (shellMode === 'browser') {
+  const keepPage = (event: DragEvent) => {
+    if (event.dataTransfer?.types.includes('Files')) event.preventDefault();
+  };
+  window.addEventListener('dragover', keepPage);
+  window.addEventListener('drop', keepPage);
 }
 
 function shellOp<T>(op: string, args: object = {}): Promise<T> {
   return post<T>('/shell/' + op, args);
 }
 
-/** Desktop-shell operations, granted to the main window only (other windows use commands alone). */
-export const shell = {
+const windowShell = {
   version: () => shellOp<string>('version'),
   setTitle: (title: string) => shellOp<null>('set_title', { title }),
   /** null when cancelled, else one path or a list of paths */
@@ -204,4 +267,159 @@ export const shell = {
   listWindows: () => shellOp<WindowInfo[]>('list_windows'),
   createWindow: (window: NewWindow) => shellOp<null>('create_window', window),
   focusWindow: (label: string) => shellOp<null>('focus_window', { label }),
+  /** Whether leaving the page asks the user first; a window's page is never left but with the window. */
+  askBeforeLeaving: (_ask: boolean): void => {},
 };
+
+// ---- The browser mode's own services.
+
+/** The file dialogs and uploads the page draws itself in the browser (ui/browser registers them). */
+export interface PageServices {
+  openDialog(options: { multiple: boolean; filters: FileFilter[] }): Promise<null | string | string[]>;
+  saveDialog(options: { defaultPath: string; filters: FileFilter[] }): Promise<null | string>;
+  /** Uploads files dropped on the page; resolves with their paths on the serving machine. */
+  uploadDropped(files: File[]): Promise<string[]>;
+}
+
+let pageServicesProvided: PageServices | null = null;
+
+/** Registers the page's own services (null: withdraws them). */
+export function providePageServices(services: PageServices | null): void {
+  pageServicesProvided = services;
+}
+
+function pageServices(): PageServices {
+  if (pageServicesProvided === null) throw 'the page has no file dialog yet';
+  return pageServicesProvided;
+}
+
+/** One entry of a folder of the serving machine. */
+export interface FolderEntry {
+  name: string;
+  path: string;
+  folder: boolean;
+  /** bytes; null for a folder */
+  size: number | null;
+}
+
+export interface FolderListing {
+  /** the folder, absolute */
+  path: string;
+  /** its parent, or null at the top */
+  parent: string | null;
+  /** the serving machine's path separator */
+  separator: string;
+  /** folders first, then the files that match, each by name */
+  entries: FolderEntry[];
+  /** when a file's path was asked for: that file (the listing is of its folder) */
+  selected?: string;
+}
+
+/** An upload on its way: `done` resolves with the file's path on the serving machine. */
+export interface Upload {
+  done: Promise<string>;
+  cancel(): void;
+}
+
+/** The text an upload rejects with when it was cancelled. */
+export const UPLOAD_CANCELLED = 'cancelled';
+
+export const server = {
+  /** A folder of the serving machine (empty: the Documents folder); a file's path lists its folder. */
+  listFolder: (path: string, extensions: string[]) => shellOp<FolderListing>('list_folder', { path, extensions }),
+
+  /** Streams a file to the serving machine's temporary folder; `progress` follows the bytes sent. */
+  upload(file: File, progress: (sent: number, total: number) => void): Upload {
+    const request = new XMLHttpRequest();
+    const done = new Promise<string>((resolve, reject) => {
+      request.open('POST', '/shell/upload?name=' + encodeURIComponent(file.name));
+      request.upload.onprogress = (event) => progress(event.loaded, event.lengthComputable ? event.total : file.size);
+      request.onload = () => {
+        if (request.status !== 200) return reject(errorText(request.responseText, request.status, request.statusText));
+        try {
+          resolve(JSON.parse(request.responseText) as string);
+        } catch {
+          reject('invalid JSON answer from /shell/upload');
+        }
+      };
+      request.onerror = () => reject('アップロードが途切れました');
+      request.onabort = () => reject(UPLOAD_CANCELLED);
+      request.send(file);
+    });
+    return { done, cancel: () => request.abort() };
+  },
+
+  /** Whether a written file can be downloaded: in a browser, whose user may sit at another machine. */
+  offersDownloads: shellMode === 'browser',
+
+  /** The address that downloads a file an export wrote; null in the window, where the file is at hand. */
+  downloadAddress: (path: string): string | null =>
+    shellMode === 'browser' ? '/shell/download?path=' + encodeURIComponent(path) : null,
+};
+
+// Window operations become best-effort tab operations: the tabs this page opened, by label.
+const MAIN_LABEL = 'main';
+const openedTabs = new Map<string, Window>();
+
+function openTab({ label, url, title }: NewWindow): null {
+  if (label === MAIN_LABEL || openedTabs.get(label)?.closed === false) throw `a window labelled ${label} is already open`;
+  const tab = window.open(url, label);
+  if (tab === null) throw 'the browser did not open a tab (are pop-ups blocked?)';
+  openedTabs.set(label, tab);
+  // The tab's page shows the index page's title; it gets the window's title once it has loaded.
+  const deadline = Date.now() + 10000;
+  const timer = setInterval(() => {
+    try {
+      if (tab.closed || Date.now() > deadline) return clearInterval(timer);
+      if (tab.location.href !== 'about:blank' && tab.document.readyState === 'complete') {
+        tab.document.title = title;
+        clearInterval(timer);
+      }
+    } catch {
+      clearInterval(timer);
+    }
+  }, 100);
+  return null;
+}
+
+// The browser asks its own question (its text cannot be chosen) before a reload or a closed tab.
+const holdPage = (event: BeforeUnloadEvent) => event.preventDefault();
+
+const browserShell: typeof windowShell = {
+  version: () => shellOp<string>('version'),
+  setTitle: async (title: string) => {
+    document.title = title;
+    return null;
+  },
+  openDialog: async (options) => pageServices().openDialog(options),
+  saveDialog: async (options) => pageServices().saveDialog(options),
+  documentsDir: () => shellOp<string>('documents_dir'),
+  readClipboard: async () => {
+    let text: string;
+    try {
+      text = await navigator.clipboard.readText();
+    } catch (err) {
+      throw err instanceof Error ? err.message : String(err);
+    }
+    if (text === '') throw 'the clipboard holds no text';
+    return text;
+  },
+  listWindows: async () => [
+    { label: MAIN_LABEL },
+    ...[...openedTabs].filter(([, tab]) => !tab.closed).map(([label]) => ({ label })),
+  ],
+  createWindow: async (window: NewWindow) => openTab(window),
+  focusWindow: async (label: string) => {
+    const tab = openedTabs.get(label);
+    if (!tab || tab.closed) throw `no window labelled ${label}`;
+    tab.focus();
+    return null;
+  },
+  askBeforeLeaving: (ask: boolean) => {
+    window.removeEventListener('beforeunload', holdPage);
+    if (ask) window.addEventListener('beforeunload', holdPage);
+  },
+};
+
+/** Desktop-shell operations, granted to the main window only (other windows use commands alone). */
+export const shell = shellMode === 'browser' ? browserShell : windowShell;

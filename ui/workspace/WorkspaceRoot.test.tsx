@@ -12,6 +12,8 @@ const fake = vi.hoisted(() => {
     commands: {} as Record<string, (args: Record<string, unknown>) => Promise<unknown>>,
     openDialog: (() => Promise.resolve(null)) as () => Promise<unknown>,
     version: () => Promise.resolve('0.6.0') as Promise<string>,
+    /** what the root last said about asking before the page is left */
+    askBeforeLeaving: null as boolean | null,
   };
   const subscribe = (name: string, handler: Handler) => {
     if (!state.events.has(name)) state.events.set(name, new Set());
@@ -49,6 +51,9 @@ const fake = vi.hoisted(() => {
         openDialog: (options: unknown) => {
           state.log.push('open_dialog ' + JSON.stringify(options));
           return state.openDialog();
+        },
+        askBeforeLeaving: (ask: boolean) => {
+          state.askBeforeLeaving = ask;
         },
       },
     },
@@ -123,6 +128,7 @@ beforeEach(() => {
   fake.state.events.clear();
   fake.state.version = () => Promise.resolve('0.6.0');
   fake.state.openDialog = () => Promise.resolve(null);
+  fake.state.askBeforeLeaving = null;
   fake.state.commands = {
     invoke_init: () => Promise.reject('引数にファイルパスを指定してください'),
     // Every open gives a new table, as the core does, even for the same path.
@@ -200,10 +206,13 @@ describe('start-up', () => {
 describe('open sheets', () => {
   it('a drop adds every file as a sheet and leaves the active sheet alone', async () => {
     await start();
+    expect(fake.state.askBeforeLeaving).toBe(false);
     await act(async () => fake.emit('file-drop', ['/x/one.csv']));
     await act(async () => fake.emit('file-drop', ['/x/two.csv', '/x/three.txt', '/x/one.csv']));
     expect(sheetNames()).toEqual(['one.csv', 'two.csv', 'three.txt', 'one.csv']);
     expect(activeName()).toBe('one.csv');
+    // With sheets open, leaving the page asks first.
+    expect(fake.state.askBeforeLeaving).toBe(true);
   });
 
   it('a failed open adds nothing', async () => {

@@ -3,7 +3,7 @@
 // gives the whole window the system's light or dark colours.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../transport';
+import { invoke, shell } from '../transport';
 import { chooseFiles } from './chooseFiles';
 import { currentTheme, type Theme } from './colorScheme';
 import {
@@ -114,6 +114,13 @@ export default function WorkspaceRoot() {
   }, []);
 
   const { files, active } = sheets;
+  // Leaving the page (in a browser: a reload, a closed tab) drops the open sheets from the screen and any edits
+  // not yet committed; the user is asked first.
+  const anyOpen = files.length > 0;
+  useEffect(() => {
+    shell.askBeforeLeaving(anyOpen);
+  }, [anyOpen]);
+
   return (
     <>
       {files.length > 0 ? (
