@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libbrotli-dev
+  nlohmann-json3-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev googletest
   # Programs the tests and benchmarks start (listed again in `programs` below):
