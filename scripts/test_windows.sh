@@ -34,9 +34,14 @@ trap finish EXIT
 
 started=$SECONDS
 # The server starts first and stays when its last program ends; wineboot then
-# creates the prefix in it.
+# creates the prefix and starts Wine's own services, which keep running for
+# the whole run. They must not hold this script's or a test's output open
+# (CTest would wait for them to close it), so they get a file instead.
 timeout 300 wineserver -p
-timeout 300 wine wineboot --init
+if ! timeout 300 wine wineboot --init >"$prefix/wineboot.log" 2>&1 </dev/null; then
+  cat "$prefix/wineboot.log" >&2
+  exit 1
+fi
 echo "== Wine prefix ready after $((SECONDS - started)) s"
 
 started=$SECONDS
