@@ -7,7 +7,6 @@
 #   share/icons/hicolor/scalable/apps/<id>.svg  the icon, and PNG renderings of it
 #   share/icons/hicolor/<n>x<n>/apps/<id>.png   at the sizes menus and docks ask for
 #   share/man/man1/sheetlark.1.gz, share/doc/sheetlark/{copyright,changelog.gz}
-#   share/lintian/overrides/sheetlark           why SQLite is compiled in
 #
 # <id> is the program's reverse-domain identifier (also in src/shell/shell.h).
 # The menu entry's StartupWMClass is the window's WM_CLASS ("sheetlark", from
@@ -74,8 +73,6 @@ install(FILES ${_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/sc
 install(FILES ${_packaging_out}/sheetlark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_packaging_dir}/copyright ${_packaging_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sheetlark)
-install(FILES ${_packaging_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-  RENAME sheetlark)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sheetlark)
