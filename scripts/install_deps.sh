@@ -11,9 +11,13 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libbrotli-dev
+  nlohmann-json3-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev googletest
+  # The Windows build: MinGW-w64 with POSIX threads, and Wine to run its tests
+  # (wine brings the /usr/bin/wine launcher, wine64 the 64-bit loader). The
+  # GoogleTest sources above are built with the cross compiler too.
+  g++-mingw-w64-x86-64-posix wine wine64
   # Programs the tests and benchmarks start (listed again in `programs` below):
   # the end-to-end tests run Xvfb, WebKitWebDriver and xdotool, and build their
   # drag source with cc and pkg-config; the export and import benchmarks
@@ -35,7 +39,7 @@ esac
 
 # Every program a script, test or benchmark starts; checked once the packages
 # are in, so that a package that stops carrying one fails here and not in a test.
-programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
+programs=(cmake c++ cc pkg-config git x86_64-w64-mingw32-g++-posix wine wineserver Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
   rsvg-convert dpkg-shlibdeps lintian desktop-file-validate appstreamcli xdg-mime update-desktop-database gtk-launch)
 
 sudo_if_needed() {

@@ -59,14 +59,19 @@ TEST(InvokeSelect, StatementFailuresCarryTheDatabaseMessage) {
     SelectArgs args;
     std::string error;
   };
+  // SQLite names an unknown double-quoted identifier with a hint, since
+  // double-quoted strings are switched off on every connection.
+  const std::string hint = " - should this be a string literal in single-quotes?";
   const Case cases[] = {
       {"empty column list", page("Tbad", {}), "near \"FROM\": syntax error"},
-      {"unknown column", page("Tbad", {"col_1", "col_9"}), "no such column: col_9"},
-      {"unknown sort key", {"Tbad", {"col_1"}, 0, 10, {{"col_9_real", "asc"}}, {}}, "no such column: col_9_real"},
-      {"unknown filter column", {"Tbad", {"col_1"}, 0, 10, {}, {{"col_7", "=", "'a'"}}}, "no such column: col_7"},
+      {"unknown column", page("Tbad", {"col_1", "col_9"}), "no such column: \"col_9\"" + hint},
+      {"unknown sort key", {"Tbad", {"col_1"}, 0, 10, {{"col_9_real", "asc"}}, {}},
+       "no such column: \"col_9_real\"" + hint},
+      {"unknown filter column", {"Tbad", {"col_1"}, 0, 10, {}, {{"col_7", "=", "'a'"}}},
+       "no such column: \"col_7\"" + hint},
       {"injection through a column name",
        page("Tbad", {"col_1\" FROM Tbad; DROP TABLE Tbad; --"}),
-       "no such column: col_1\" FROM Tbad; DROP TABLE Tbad; --"},
+       "no such column: \"col_1\" FROM Tbad; DROP TABLE Tbad; --\"" + hint},
   };
   for (const Case& c : cases) EXPECT_EQ(failure(sheet.select(c.args)), c.error) << c.what;
   EXPECT_EQ(ok(sheet.info("Tbad"))["total"], 3);
