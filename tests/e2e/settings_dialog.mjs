@@ -48,6 +48,10 @@ export async function resizeColumn(program, g, width) {
 
 /** Clicks the filter button in the header of grid column `g` and waits for its dialog. */
 export async function openColumnSettings(program, g) {
+  // A dialog closed a moment ago may still be fading out; its backdrop would take the click.
+  await waitFor(() => program.execute(() => document.querySelector('.modal-backdrop') === null), {
+    what: 'no dialog backdrop left',
+  });
   const screen = await program.waitForSettled(`a settled screen before opening the settings of column ${g}`);
   const widths = screen.columnWidths;
   const name = screen.view.headers[g].name;
