@@ -59,7 +59,10 @@ Status add_header(sqlite3* db, const std::string& table, const std::vector<std::
 }  // namespace
 
 // Which forms some live row has in each of `origins`: {"col_1": ["real"], ...}.
-// Each is one look along the shadow column's index for a row that has one.
+// Each is the first live row along the shadow column's index from its top:
+// NULL sorts last in descending order, so that row has a form exactly when
+// some live row has one. (Asked as "IS NOT NULL LIMIT 1", the planner scans
+// the table instead, 0.3-0.5 s at 1,000,000 rows for a column without a form.)
 Result<OrderedJson> forms_of(sqlite3* db, const std::string& table, const std::vector<std::string>& origins) {
   OrderedJson forms = OrderedJson::object();
   for (const std::string& origin : origins) {
@@ -67,12 +70,13 @@ Result<OrderedJson> forms_of(sqlite3* db, const std::string& table, const std::v
     for (const auto& [form, column] : {std::pair{"real", real_column_of(origin)}, std::pair{"date", date_column_of(origin)}}) {
       // The unary + keeps the planner off the deleted_at index, whose NULL
       // keys are nearly every row.
-      Result<Statement> stmt = prepare(db, "SELECT 1 FROM " + quote_identifier(table) + " WHERE " +
-                                               quote_identifier(column) + " IS NOT NULL AND +deleted_at IS NULL LIMIT 1");
+      const std::string quoted = quote_identifier(column);
+      Result<Statement> stmt = prepare(db, "SELECT " + quoted + " IS NOT NULL FROM " + quote_identifier(table) +
+                                               " WHERE +deleted_at IS NULL ORDER BY " + quoted + " DESC LIMIT 1");
       if (!stmt) return stmt.failure();
       const int rc = sqlite3_step(stmt->get());
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) return database_error(db, rc);
-      if (rc == SQLITE_ROW) present.push_back(form);
+      if (rc == SQLITE_ROW && sqlite3_column_int(stmt->get(), 0) != 0) present.push_back(form);
     }
     forms[origin] = std::move(present);
   }
