@@ -29,7 +29,9 @@
 // numbers of the page's first rows.
 //
 // Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
-// "高度な機能を使用する" opens the table settings, and its search field (Ctrl+F) narrows the rows.
+// "高度な機能を使用する" opens the table settings, and its search field (Ctrl+F) narrows the rows. A sheet whose
+// first row looks like column names is offered, above the grid, to make it the header row (headerRow.ts); the
+// status bar's statistics always describe what is selected in this grid, and go when the view goes.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
