@@ -1,13 +1,13 @@
 // End-to-end tests of the figures the sheet view and the status bar show, in the real program: the total,
 // the range and the last page after a commit that added and removed rows; the statistics of the selection
-// after a search changed the rows under it, after an edit of a selected cell and after its sheet was
+// after a search changed the rows under it, after an edit of the selected cells and after its sheet was
 // closed, and the count grouped as the sum is; and the matching rows beside the sheet's own total while a
 // search narrows the rows.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { button, canvasRect, COLUMN, commit, HEADER, menuOn, ROW_HEADER, selectCell, selectColumnCells, typeInto } from './grid_actions.mjs';
+import { button, canvasRect, COLUMN, commit, HEADER, menuOn, ROW_HEADER, selectColumnCells } from './grid_actions.mjs';
 import { gridShowsPage } from './settings_dialog.mjs';
 import { Harness, Keys } from './harness.mjs';
 
@@ -80,11 +80,12 @@ describe('figures after commits, searches and edits', () => {
     let s = await program.waitForScreen((sc) => sc.statusBar.sum === '合計: 330', 'the sum of the rows now selected');
     assert.deepEqual(stats(s), ['平均: 165', '個数: 2', '合計: 330']);
     await search('');
-    // An edit of a selected cell (a click on the first cell of a range keeps the range: another cell first).
-    await selectCell(program, 0, 0);
-    await typeInto(program, 1, 0, '9002');
-    s = await program.waitForScreen((sc) => sc.statusBar.sum === '合計: 9,002', 'the sum of the edited cell');
-    assert.deepEqual(stats(s), ['平均: 9,002', '個数: 1', '合計: 9,002']);
+    // An edit of the selected cells: Delete empties them, and empty cells count as 0.
+    await selectColumnCells(program, 1, 0, 1);
+    await program.waitForScreen((sc) => sc.statusBar.sum === '合計: 3', 'the sum of 1 and 2 again');
+    await program.pressKeys(Keys.DELETE);
+    s = await program.waitForScreen((sc) => sc.view.pendingCount > 0 && sc.statusBar.sum === '合計: 0', 'the sum of the emptied cells');
+    assert.deepEqual(stats(s), ['平均: 0', '個数: 2', '合計: 0']);
     // A whole column of a page: 1,000 cells.
     const canvas = await canvasRect(program);
     const [x, y] = [canvas.x + ROW_HEADER + COLUMN / 3, canvas.y + HEADER / 2];

@@ -60,7 +60,25 @@ export async function openColumnSettings(program, g) {
   await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
   const title = `${name} - 並べ替え・フィルタ`;
   await program.waitForScreen((s) => s.dialogs.includes(title), `the dialog "${title}"`);
+  await dialogInPlace(program);
   return columnDialog(program);
+}
+
+/**
+ * Waits until the open dialog has slid into place: while it moves, a click aimed at one of its buttons can
+ * land beside it.
+ */
+export async function dialogInPlace(program) {
+  let last = null;
+  await waitFor(
+    async () => {
+      const top = await program.execute(() => document.querySelector('.modal.show .modal-dialog')?.getBoundingClientRect().top ?? null);
+      const still = top !== null && top === last;
+      last = top;
+      return still;
+    },
+    { what: 'the dialog in place' },
+  );
 }
 
 /** What the column settings dialog holds: sort order and type, and each condition. */
