@@ -120,7 +120,16 @@ export interface SelectArgs {
 export interface SheetInfoResult {
   total: number;
   columns: string[];
+  /** the texts of the sheet's header row, one per column of `columns`; absent when it has none */
+  header?: string[];
+  /** the sheet has no header row and its first row looks like column names; absent when not */
+  headerLikely?: boolean;
+  /** for each column asked about with `forms`: the forms (number, date) that some row's cell has */
+  forms?: Record<string, Array<'real' | 'date'>>;
 }
+
+/** The failure of `invoke_open` for a file that does not look like text (sent again with `binary`, it loads). */
+export const NOT_TEXT_FILE = 'テキストファイルではないようです';
 
 export interface SheetSelectResult {
   total: number;
@@ -172,9 +181,11 @@ type NoArgs = Record<string, never>;
 
 export interface Commands {
   invoke_init: { args: NoArgs; result: string[] };
-  invoke_open: { args: { file: string }; result: string };
+  /** `binary`: load the file even when it does not look like text */
+  invoke_open: { args: { file: string; binary?: boolean }; result: string };
   invoke_create_sheet: { args: { column: number; record: number }; result: string };
-  invoke_info: { args: { table: string }; result: SheetInfoResult };
+  /** `forms`: cell columns whose forms to report (see `SheetInfoResult.forms`) */
+  invoke_info: { args: { table: string; forms?: string[] }; result: SheetInfoResult };
   invoke_select: { args: SelectArgs; result: SheetSelectResult };
   invoke_update: { args: { table: string; list: string[] }; result: null };
   invoke_remove: { args: { table: string }; result: null };

@@ -397,8 +397,10 @@ export function readScreen() {
     rowNumbers: (viewElement.dataset.rowNumbers ?? '').split(',').filter((n) => n !== '').map(Number),
     /** the strip above the grid that tells about the last table settings applied */
     notice: viewElement.querySelector('[data-testid=sheet-notice]')?.textContent ?? null,
-    /** the search field's "該当 n 件" while the rows are narrowed */
+    /** the toolbar's "該当 n 件" while the rows are narrowed */
     matchedText: viewElement.querySelector('[data-testid=matched-text]')?.textContent ?? null,
+    /** the offer to make the first row the column names, when it is shown */
+    headerOffer: viewElement.querySelector('[data-testid=header-offer]')?.textContent ?? null,
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;
@@ -488,6 +490,8 @@ export function readScreen() {
     selection: gridElement?.dataset.selection ?? null,
     /** the grid's column widths in screen order */
     columnWidths: gridElement ? gridElement.dataset.columnWidths.split(',').map(Number) : null,
+    /** the heights of the grid's first rows (at most 10) */
+    rowHeights: gridElement ? (gridElement.dataset.rowHeights ?? '').split(',').filter((h) => h !== '').map(Number) : null,
     /** what the sheet view shows in place of the grid when the sheet has no rows */
     emptyState: text('.sheet-empty-state'),
     /** the strip above the grid that says why a load failed */

@@ -67,3 +67,8 @@ export function rangeText(offset: number, pageSize: number, total: number, n: nu
 export function totalText(total: number): string {
   return '全 ' + formatCount(total) + ' 件';
 }
+
+/** The rows that pass the conditions and the search, before the sheet's total: "該当 12 件". */
+export function matchedText(matched: number): string {
+  return '該当 ' + formatCount(matched) + ' 件';
+}

@@ -26,8 +26,10 @@ const fake = vi.hoisted(() => {
       state.events.get(name)?.forEach((handler) => handler(payload));
     },
     transport: {
+      NOT_TEXT_FILE: 'テキストファイルではないようです',
       invoke: (command: string, args?: Record<string, unknown>) => {
-        state.log.push(args?.file !== undefined ? `${command} ${args.file}` : command);
+        const binary = args?.binary === true ? ' binary' : '';
+        state.log.push(args?.file !== undefined ? `${command} ${args.file}${binary}` : command);
         const answer = state.commands[command];
         return answer ? answer(args ?? {}) : Promise.reject('unknown command');
       },
@@ -221,6 +223,24 @@ describe('open sheets', () => {
     await act(async () => fake.emit('file-drop', ['/x/missing.csv']));
     expect(sheetNames()).toEqual([]);
     expect(screen.getByText('ファイルを開く')).toBeTruthy();
+  });
+
+  it('a file that is not text is asked about, one question at a time; loaded anyway only when the user says so', async () => {
+    fake.state.commands.invoke_open = (args) =>
+      args.binary === true ? Promise.resolve('T' + String(args.file).slice(-5, -4)) : Promise.reject('テキストファイルではないようです');
+    await start();
+    await act(async () => fake.emit('file-drop', ['/x/a.bin', '/x/b.bin']));
+    expect(sheetNames()).toEqual([]);
+    expect(screen.getByTestId('not-text-file-name').textContent).toBe('a.bin');
+    await act(async () => fireEvent.click(screen.getByText('キャンセル')));
+    await waitFor(() => expect(screen.getByTestId('not-text-file-name').textContent).toBe('b.bin'));
+    await act(async () => fireEvent.click(screen.getByText('このまま読み込む')));
+    await waitFor(() => expect(sheetNames()).toEqual(['b.bin']));
+    expect(fake.state.log.filter((l) => l.startsWith('invoke_open'))).toEqual([
+      'invoke_open /x/a.bin',
+      'invoke_open /x/b.bin',
+      'invoke_open /x/b.bin binary',
+    ]);
   });
 
   it('a dropped file whose open fails gives up its place: the later ones keep their order', async () => {

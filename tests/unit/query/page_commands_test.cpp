@@ -36,6 +36,20 @@ TEST(InvokeInfo, ListsTextColumnsInTableOrderAndCountsLiveRows) {
   EXPECT_EQ(ok(sheet.info("Tinfo")).dump(), R"({"total":8,"columns":["col_1","col_2","col_3"]})");
 }
 
+// Asked for, info tells which forms some live row of a column has, so the UI
+// can say that a sort by date or a comparison as numbers has nothing to go
+// by; a deleted row's form does not count.
+TEST(InvokeInfo, TellsWhichFormsTheLiveRowsOfAColumnHave) {
+  QuerySheet sheet;
+  sheet.create("Tforms", 3);
+  fill_numbered(sheet, "Tforms", 3);
+  sheet.sql("UPDATE Tforms SET col_2_date = 86400 WHERE id = 2");
+  sheet.sql("UPDATE Tforms SET col_3_real = 5, deleted_at = 1 WHERE id = 3");
+  EXPECT_EQ(ok(sheet.info("Tforms", {"col_1", "col_2", "col_3"}))["forms"].dump(),
+            R"({"col_1":["real"],"col_2":["date"],"col_3":[]})");
+  EXPECT_FALSE(ok(sheet.info("Tforms")).contains("forms"));
+}
+
 TEST(PageCommands, UnknownTableFailsWithTheDatabaseMessage) {
   QuerySheet sheet;
   EXPECT_EQ(failure(sheet.info("Tnone")), "no such table: Tnone");
