@@ -1,6 +1,6 @@
 // Root of the main window: the welcome screen while no sheet is open, the sheet workspace otherwise, and the
-// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, and
-// gives the whole window the system's light or dark colours.
+// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, tells
+// it to the query console, and gives the whole window the system's light or dark colours.
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../transport';
@@ -20,6 +20,7 @@ import {
 } from './fileList';
 import LoadingOverlay from './LoadingOverlay';
 import { OpenQueue } from './openQueue';
+import { useSheetDirectory } from './sheetDirectory';
 import SheetWorkspace from './SheetWorkspace';
 import { startWorkspace } from './startWorkspace';
 import WelcomeScreen from './WelcomeScreen';
@@ -114,6 +115,8 @@ export default function WorkspaceRoot() {
   }, []);
 
   const { files, active } = sheets;
+  // The query console names the sheets and their columns as the tabs and headers here do.
+  useSheetDirectory(files);
   return (
     <>
       {files.length > 0 ? (
