@@ -266,17 +266,18 @@ describe('the query console', () => {
     expect(screen.getByText('people.csv')).toBeTruthy();
   });
 
-  it('reads the tables again when a sheet finished loading, the main window\'s sheets changed, and after a run', async () => {
+  it('reads the tables again when an import began or ended, the main window\'s sheets changed, and after a run', async () => {
     render(<QueryConsole />);
     await settle();
     const before = schemaReads();
+    act(() => fake.events.get('emit-first')!(null));
     act(() => fake.events.get('emit-open')!('Tnew'));
     act(() => fake.directory!([]));
     await type('CREATE TABLE x (a)');
     fireEvent.click(runButton());
     await answer({ rows: [[]], total: 0, kind: 'CREATE TABLE', changes: null });
     await settle();
-    expect(schemaReads()).toBe(before + 3);
+    expect(schemaReads()).toBe(before + 4);
   });
 
   it('F1 in the editor shows the list of the editor\'s commands and keys', async () => {

@@ -6,8 +6,8 @@
 // Only the active tab's content exists: the editor is created again with the query text when its tab comes
 // back, and a result's grid with the result's rows.
 //
-// The tables are read from the database's schema when the window starts, comes to the front, hears that a
-// sheet finished loading or that the main window's sheets changed, and after each run (the run may have made
+// The tables are read from the database's schema when the window starts, comes to the front, hears that an
+// import began or ended or that the main window's sheets changed, and after each run (the run may have made
 // or dropped one); their sheets' names come from the main window (see sheetDirectory).
 //
 // The root element says what the console is doing (data-running, data-results, data-active, data-runs-sent,
@@ -83,18 +83,19 @@ export default function QueryConsole() {
   useEffect(() => installConsoleKeys(run), [run]);
 
   // The main window opens, closes and renames sheets meanwhile: it tells their names, and each change may
-  // have made or dropped a table; a finished import has its last columns.
+  // have made or dropped a table.
   useEffect(() => {
     readTables();
     const stopWatching = watchSheetDirectory((named) => {
       setSheets(named);
       readTables();
     });
-    const stopListening = listen('emit-open', readTables);
+    // A sheet's table appears with its import's first rows and has its last columns when it is complete.
+    const stopListening = [listen('emit-first', readTables), listen('emit-open', readTables)];
     window.addEventListener('focus', readTables);
     return () => {
       stopWatching();
-      stopListening();
+      stopListening.forEach((stop) => stop());
       window.removeEventListener('focus', readTables);
     };
   }, [readTables]);
