@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { invoke, listen, onFileDrop, server, shell, shellMode } from './transport';
+import { invoke, listen, onFileDrop, server, shell, shellMode, SqlFailure } from './transport';
 
 function answer(status: number, body: string) {
   const fetchMock = vi.fn(async () => new Response(body, { status }));
@@ -33,6 +33,13 @@ describe('invoke', () => {
   ])('rejects with the error text: %s', async (_, status, body, text) => {
     answer(status, body);
     await expect(invoke('invoke_open', { file: '/x.csv' })).rejects.toBe(text);
+  });
+
+  it('rejects with a SqlFailure when the core placed the failure in the SQL text', async () => {
+    answer(400, '{"message":"near \\"SELEC\\": syntax error","offset":10}');
+    const failure: unknown = await invoke('invoke_query_console', { query: 'SELECT 1;\nSELEC 1', outcome: true }).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(SqlFailure);
+    expect([String(failure), (failure as SqlFailure).offset]).toEqual(['near "SELEC": syntax error', 10]);
   });
 
   it('rejects with a text when the core cannot be reached at all', async () => {

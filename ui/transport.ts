@@ -7,7 +7,9 @@
 // desktop's own services become the browser's (tabs, its clipboard) or the page's own (the file dialogs and
 // uploads of ui/browser, which register themselves with `providePageServices`).
 //
-// Every failure rejects with the error text (a string), so callers can log or show it as it is.
+// Every failure rejects with the error text (a string), so callers can log or show it as it is; only a call
+// that asked the core to place its failure in the caller's SQL text may reject with a `SqlFailure` instead,
+// whose String() is that text.
 
 export type ShellMode = 'window' | 'browser';
 
@@ -37,11 +39,28 @@ export interface NewWindow {
   title: string;
 }
 
-/** The error text of a failed answer: the body is a JSON string, but a plain text body is taken as it is. */
-function errorText(body: string, status: number, statusText: string): string {
+/** A failure the core placed in the caller's SQL text. */
+export class SqlFailure {
+  constructor(
+    readonly message: string,
+    /** bytes of the SQL text's UTF-8 form before the place of the fault */
+    readonly offset: number,
+  ) {}
+
+  toString(): string {
+    return this.message;
+  }
+}
+
+/**
+ * The rejection of a failed answer: the body is a JSON string, or {message, offset} for a failure placed in the
+ * caller's SQL text; a plain text body is taken as it is.
+ */
+function errorText(body: string, status: number, statusText: string): string | SqlFailure {
   try {
     const parsed: unknown = JSON.parse(body);
     if (typeof parsed === 'string') return parsed;
+    if (isPlacedFailure(parsed)) return new SqlFailure(parsed.message, parsed.offset);
   } catch {
     // not JSON: fall through to the raw text
   }
@@ -72,6 +91,13 @@ function openEventStream(): Promise<void> {
 }
 
 if (shellMode === 'browser') void openEventStream();
+
+
+function isPlacedFailure(value: unknown): value is { message: string; offset: number } {
+  if (typeof value !== 'object' || value === null) return false;
+  const { message, offset } = value as Record<string, unknown>;
+  return typeof message === 'string' && typeof offset === 'number';
+}
 
 async function post<T>(url: string, args: object): Promise<T> {
   if (shellMode === 'browser') await openEventStream();
@@ -167,14 +193,23 @@ export interface QueryConsoleArgs {
   columns?: boolean;
   /** given: at most this many rows come back, with the total, as `QueryConsoleRows` */
   limit?: number;
+  /**
+   * true: the answer (a `QueryConsoleRows`) also says what the statement did, and a failure that SQLite places in
+   * the text rejects with a `SqlFailure`
+   */
+  outcome?: boolean;
 }
 
-/** The answer of `invoke_query_console` when a `limit` was given. */
+/** The answer of `invoke_query_console` when a `limit` or the `outcome` was asked for. */
 export interface QueryConsoleRows {
   /** the names row first when asked for, then the first rows of the result */
   rows: string[][];
   /** the rows the statement yielded, sent or not */
   total: number;
+  /** with `outcome`: the statement's kind in upper case ("SELECT", "UPDATE", "CREATE TABLE"; "" for no statement) */
+  kind?: string;
+  /** with `outcome`: the rows an INSERT, REPLACE, UPDATE or DELETE changed (SQLite's count); null for other kinds */
+  changes?: number | null;
 }
 
 type NoArgs = Record<string, never>;
@@ -193,7 +228,7 @@ export interface Commands {
   invoke_to_file_base: { args: { file: string }; result: null };
   invoke_to_memory_base: { args: NoArgs; result: null };
   invoke_table_name_change: { args: { old: string; new: string }; result: null };
-  /** every row as a plain list without `limit`; `QueryConsoleRows` with it */
+  /** every row as a plain list without `limit` and `outcome`; `QueryConsoleRows` with either */
   invoke_query_console: { args: QueryConsoleArgs; result: string[][] | QueryConsoleRows };
   /** stops the console's running statement (it fails with "interrupted"); true when one was running */
   invoke_interrupt_query: { args: NoArgs; result: boolean };
@@ -212,6 +247,8 @@ export interface Events {
   /** an export file is complete */
   'emit-finish': null;
   'emit-error': ErrorEventPayload;
+  /** a statement of the query console took the database (true) or let it go (false) */
+  'emit-query': boolean;
   /** files dropped on the main window, absolute paths in the order given */
   'file-drop': string[];
 }

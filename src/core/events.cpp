@@ -16,4 +16,6 @@ void emit_export_error(EventSink& events, const std::string& file, const std::st
   events.emit(kErrorEvent, OrderedJson{{"file", file}, {"message", message}});
 }
 
+void emit_query(EventSink& events, bool holds_database) { events.emit(kQueryEvent, holds_database); }
+
 }  // namespace sheetlark

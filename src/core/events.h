@@ -25,11 +25,16 @@ inline constexpr const char* kFinishEvent = "emit-finish";
 // A worker failed; payload: {"table", "message"} for a sheet's import or
 // creation, {"file", "message"} for an export.
 inline constexpr const char* kErrorEvent = "emit-error";
+// A statement of the query console took the database (payload true) or let
+// it go (false): every other window's requests wait meanwhile, and may offer
+// to stop it.
+inline constexpr const char* kQueryEvent = "emit-query";
 
 void emit_open(EventSink& events, const std::string& table);
 void emit_first(EventSink& events);
 void emit_finish(EventSink& events);
 void emit_sheet_error(EventSink& events, const std::string& table, const std::string& message);
 void emit_export_error(EventSink& events, const std::string& file, const std::string& message);
+void emit_query(EventSink& events, bool holds_database);
 
 }  // namespace sheetlark

@@ -302,6 +302,7 @@ Result<ConsoleArgs> decode_console(const ArgumentReader& in) {
   SHEETLARK_READ(out.query, in.string("query"));
   SHEETLARK_READ(out.columns, in.optional_bool("columns"));
   SHEETLARK_READ(out.limit, in.optional_u64("limit"));
+  SHEETLARK_READ(out.outcome, in.optional_bool("outcome"));
   return out;
 }
 

@@ -72,6 +72,9 @@ struct ConsoleArgs {
   std::string query;
   std::optional<bool> columns = std::nullopt;  // true: the first row of the answer holds the column names
   std::optional<std::uint64_t> limit = std::nullopt;  // given: at most this many rows, answered with the total
+  // true: the answer also says what the statement did (its kind and changed
+  // rows), and a failure where in the text it lies
+  std::optional<bool> outcome = std::nullopt;
 };
 
 // Parses the body of a call: empty means no arguments; anything but an

@@ -56,6 +56,13 @@ const std::vector<Command>& command_table() {
   return table;
 }
 
+// The rejection of a failed call: the error's text as a JSON string, or, for
+// an error that says where in the caller's SQL it lies, {"message", "offset"}.
+std::string failure_json(const Error& error) {
+  if (!error.sql_offset) return to_json_text(error.message);
+  return to_json_text(OrderedJson{{"message", error.message}, {"offset", *error.sql_offset}});
+}
+
 const Command* find_command(std::string_view name) {
   for (const Command& command : command_table()) {
     if (command.name == name) return &command;
@@ -92,7 +99,7 @@ CommandOutcome run_command(std::string_view name, std::string_view body, const C
         [&] {
           Result<OrderedJson> result = run(context, reader);
           outcome = result ? CommandOutcome{CommandStatus::ok, to_json_text(result.value())}
-                           : CommandOutcome{CommandStatus::failed, to_json_text(result.error()), result.kind()};
+                           : CommandOutcome{CommandStatus::failed, failure_json(result.failure()), result.kind()};
         },
         [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what), ErrorKind::internal}; });
     return outcome;

@@ -1,7 +1,8 @@
 // Root of the main window: the welcome screen while no sheet is open, the sheet workspace otherwise, and the
-// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, and
-// gives the whole window the system's light or dark colours. A file the core found not to look like text is
-// loaded only once the user said so (one question at a time, in the order the files were given).
+// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, tells
+// it to the query console, and gives the whole window the system's light or dark colours. A file the core
+// found not to look like text is loaded only once the user said so (one question at a time, in the order the
+// files were given).
 
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke, NOT_TEXT_FILE, shell } from '../transport';
@@ -22,6 +23,7 @@ import {
 import LoadingOverlay from './LoadingOverlay';
 import NotTextFileDialog from './NotTextFileDialog';
 import { OpenQueue } from './openQueue';
+import { useSheetDirectory } from './sheetDirectory';
 import SheetWorkspace from './SheetWorkspace';
 import { startWorkspace } from './startWorkspace';
 import WelcomeScreen from './WelcomeScreen';
@@ -136,6 +138,8 @@ export default function WorkspaceRoot() {
     shell.askBeforeLeaving(anyOpen);
   }, [anyOpen]);
 
+  // The query console names the sheets and their columns as the tabs and headers here do.
+  useSheetDirectory(files);
   return (
     <>
       {files.length > 0 ? (
