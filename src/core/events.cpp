@@ -16,4 +16,11 @@ void emit_export_error(EventSink& events, const std::string& file, const std::st
   events.emit(kErrorEvent, OrderedJson{{"file", file}, {"message", message}});
 }
 
+void emit_count(EventSink& events, std::uint64_t count, const std::string& table, std::int64_t matched, bool done,
+                const std::string& error) {
+  OrderedJson payload{{"count", count}, {"table", table}, {"matched", matched}, {"done", done}};
+  if (!error.empty()) payload["error"] = error;
+  events.emit(kCountEvent, payload);
+}
+
 }  // namespace sheetlark

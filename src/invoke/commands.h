@@ -12,6 +12,8 @@
 #include "core/db_manager.h"
 #include "core/events.h"
 #include "core/workers.h"
+#include "invoke/running_counts.h"
+#include "invoke/sort_index_builds.h"
 
 namespace sheetlark {
 
@@ -21,6 +23,8 @@ struct CommandContext {
   Workers& workers;
   // The program's arguments after its path (the developer switch removed).
   std::vector<std::string> startup_files;
+  std::shared_ptr<RunningCounts> counts = std::make_shared<RunningCounts>();
+  std::shared_ptr<SortIndexBuilds> sort_index_builds = std::make_shared<SortIndexBuilds>();
 };
 
 enum class CommandStatus { ok, failed, unknown_command };

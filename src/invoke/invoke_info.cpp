@@ -34,8 +34,11 @@ Result<OrderedJson> cell_columns(sqlite3* db, const std::string& table) {
 }  // namespace
 
 Result<OrderedJson> invoke_info(const CommandContext& context, const TableArgs& args) {
-  return with_connection(*context.db.connection, kLockFailedText, [&](sqlite3* db) -> Result<OrderedJson> {
-    Result<std::int64_t> total = count_live_rows(db, args.table);
+  ConnectionLock lock(*context.db.connection);
+  if (lock.poisoned()) return Error(ErrorKind::lock_refused, kLockFailedText);
+  sqlite3* db = lock.db();
+  {
+    Result<std::int64_t> total = count_live_rows(db, &lock.memos(), args.table);
     if (!total) return total.failure();
     Result<OrderedJson> columns = cell_columns(db, args.table);
     if (!columns) return columns;
@@ -43,7 +46,7 @@ Result<OrderedJson> invoke_info(const CommandContext& context, const TableArgs& 
     result["total"] = *total;
     result["columns"] = std::move(*columns);
     return result;
-  });
+  }
 }
 
 }  // namespace sheetlark

@@ -242,7 +242,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       setMatched(narrowed ? result.matched : null);
       // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
       // page of the matching rows is asked for.
-      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && latest.current.offset === from) {
+      if (
+        narrowed &&
+        result.data.length === 0 &&
+        result.matched !== null &&
+        result.matched > 0 &&
+        from > 0 &&
+        latest.current.offset === from
+      ) {
         setOffset(lastOffset(size, result.matched));
         return;
       }

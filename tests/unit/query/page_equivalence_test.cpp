@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "../support/plain_select.h"
+#include "invoke/page_request.h"
+#include "query/match_counter.h"
 #include "query_sheet.h"
 
 namespace sheetlark::testing {
@@ -38,25 +40,40 @@ class RandomSheet {
     sheet.create(table, 3);
     sheet.sql("BEGIN");
     rows_ = pick(min_rows, max_rows);
-    for (int r = 0; r < rows_; ++r) {
-      std::string ordinal;
-      switch (pick(0, 9)) {
-        case 0: ordinal = "NULL"; break;
-        case 1: case 2: ordinal = std::to_string(pick(0, 12)); break;  // repeats
-        case 3: ordinal = std::to_string(pick(0, rows_)) + ".5"; break;
-        default: ordinal = std::to_string(pick(0, rows_ * 2)); break;
-      }
-      std::string names = "ordinal, deleted_at", values = ordinal + (pick(0, 3) == 0 ? ", 1700000000" : ", NULL");
-      for (int n = 1; n <= 3; ++n) {
-        const CellValue& cell = kCells[pick(0, std::size(kCells) - 1)];
-        const std::string col = "col_" + std::to_string(n);
-        names += ", " + col + ", " + col + "_real, " + col + "_date";
-        values += ", " + (cell.text ? quote_literal(cell.text) : std::string("NULL")) + ", " + cell.number + ", " +
-                  cell.date;
-      }
-      sheet.sql("INSERT INTO " + quote_identifier(table) + " (" + names + ") VALUES (" + values + ")");
-    }
+    for (int r = 0; r < rows_; ++r) sheet.sql(insert_row(table));
     sheet.sql("COMMIT");
+  }
+
+  // One change as an edit, the console or an import makes it, so what was
+  // learnt about the sheet before must not be used after.
+  void change(QuerySheet& sheet, const std::string& table) {
+    const std::string t = quote_identifier(table);
+    const std::string some_row = "(SELECT id FROM " + t + " ORDER BY id LIMIT 1 OFFSET " +
+                                 std::to_string(pick(0, rows_)) + ")";
+    const CellValue& cell = kCells[pick(0, std::size(kCells) - 1)];
+    const std::string col = "col_" + std::to_string(pick(1, 3));
+    switch (pick(0, 8)) {
+      case 0: sheet.sql(insert_row(table)); ++rows_; break;
+      case 1:
+        sheet.sql("UPDATE " + t + " SET " + col + " = " + (cell.text ? quote_literal(cell.text) : "NULL") + ", " +
+                  col + "_real = " + cell.number + ", " + col + "_date = " + cell.date + " WHERE id = " + some_row);
+        break;
+      case 2:
+        sheet.sql("UPDATE " + t + " SET deleted_at = CASE WHEN deleted_at IS NULL THEN 1700000000 END WHERE id = " +
+                  some_row);
+        break;
+      case 3: sheet.sql("UPDATE " + t + " SET ordinal = " + ordinal() + " WHERE id = " + some_row); break;
+      case 4: sheet.sql("DELETE FROM " + t + " WHERE id = " + some_row); break;
+      case 5:  // as a sorted page asks for it, or the user drops it again
+        sheet.sql(pick(0, 1) ? shadow_index_statement(table, col)
+                             : "DROP INDEX IF EXISTS " + quote_identifier(shadow_index_name(table, col)));
+        break;
+      case 6: sheet.sql("BEGIN; " + insert_row(table) + "; " + insert_row(table) + "; ROLLBACK"); break;
+      case 7:
+        if (pick(0, 5) == 0) sheet.sql("DELETE FROM " + t);
+        break;
+      default: sheet.sql("UPDATE " + t + " SET deleted_at = NULL WHERE deleted_at IS NOT NULL AND id % 3 = 0"); break;
+    }
   }
 
   SelectArgs request(const std::string& table) {
@@ -99,6 +116,27 @@ class RandomSheet {
     }
   }
 
+  std::string ordinal() {
+    switch (pick(0, 9)) {
+      case 0: return "NULL";
+      case 1: case 2: return std::to_string(pick(0, 12));  // repeats
+      case 3: return std::to_string(pick(0, rows_)) + ".5";
+      default: return std::to_string(pick(0, rows_ * 2));
+    }
+  }
+
+  std::string insert_row(const std::string& table) {
+    std::string names = "ordinal, deleted_at", values = ordinal() + (pick(0, 3) == 0 ? ", 1700000000" : ", NULL");
+    for (int n = 1; n <= 3; ++n) {
+      const CellValue& cell = kCells[pick(0, std::size(kCells) - 1)];
+      const std::string col = "col_" + std::to_string(n);
+      names += ", " + col + ", " + col + "_real, " + col + "_date";
+      values += ", " + (cell.text ? quote_literal(cell.text) : std::string("NULL")) + ", " + cell.number + ", " +
+                cell.date;
+    }
+    return "INSERT INTO " + quote_identifier(table) + " (" + names + ") VALUES (" + values + ")";
+  }
+
   std::mt19937 random_;
   int rows_ = 0;
 };
@@ -114,41 +152,76 @@ std::string describe(const SelectArgs& args) {
   return out.dump();
 }
 
-void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests, bool whole_sheet,
-                         bool indexes_missing = false) {
+struct Variant {
+  bool whole_sheet = false;
+  bool indexes_missing = false;  // number and date indexes not built yet
+  bool changes = false;          // the sheet changes between requests
+};
+
+// The count a page left for later, made as invoke_count makes it.
+Result<std::int64_t> count_later(QuerySheet& sheet, const SelectArgs& args) {
+  Result<PageRequest> request = make_page_request(args);
+  if (!request) return request.failure();
+  std::int64_t matched = -1;
+  Status counted = count_matches(*sheet.manager.connection, *request, {}, [&](std::int64_t so_far, bool done) {
+    if (done) matched = so_far;
+  });
+  if (!counted) return counted.failure();
+  return matched;
+}
+
+void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests, Variant variant) {
   QuerySheet sheet;
   RandomSheet random(seed);
   random.fill(sheet, "Trandom", min_rows, max_rows);
-  if (indexes_missing) {
+  if (variant.indexes_missing) {
     // As while an import is still to build them.
     for (const char* column : {"col_1_real", "col_2_date", "col_3_real", "col_3_date"}) {
       sheet.sql("DROP INDEX " + quote_identifier(shadow_index_name("Trandom", column)));
     }
   }
   for (int i = 0; i < requests; ++i) {
+    if (variant.changes && i % 3 == 0) random.change(sheet, "Trandom");
     SelectArgs args = random.request("Trandom");
-    if (whole_sheet) args.limit = 0;
+    if (variant.whole_sheet) args.limit = 0;
+    if (i % 4 == 1) args.count_later = true;
     const Result<OrderedJson> plain = plain_select(sheet.manager, args);
-    const Result<OrderedJson> fast = sheet.select(args);
+    Result<OrderedJson> fast = sheet.select(args);
     ASSERT_TRUE(plain.ok()) << plain.error() << " for " << describe(args);
     ASSERT_TRUE(fast.ok()) << fast.error() << " for " << describe(args);
+    if (fast.value()["matched"].is_null()) {
+      // Left for later: counted in stretches, it is the plain count.
+      ASSERT_TRUE(args.count_later.value_or(false)) << describe(args);
+      Result<std::int64_t> later = count_later(sheet, args);
+      ASSERT_TRUE(later.ok()) << later.error();
+      fast.value()["matched"] = *later;
+    }
     ASSERT_EQ(fast.value().dump(), plain.value().dump()) << "seed " << seed << ": " << describe(args);
   }
 }
 
 TEST(PageEquivalence, RandomRequestsAnswerAsThePlainStatements) {
-  for (unsigned seed = 1; seed <= 6; ++seed) expect_same_answers(seed, 40, 160, 250, false);
+  for (unsigned seed = 1; seed <= 6; ++seed) expect_same_answers(seed, 40, 160, 250, {});
 }
 
 // Sorting by a number or date column whose index is not built yet picks the
 // page's entries in memory instead.
 TEST(PageEquivalence, RequestsOnColumnsWithoutTheirIndexAnswerAsThePlainStatements) {
-  for (unsigned seed = 11; seed <= 14; ++seed) expect_same_answers(seed, 40, 160, 250, false, true);
+  for (unsigned seed = 11; seed <= 14; ++seed) expect_same_answers(seed, 40, 160, 250, {.indexes_missing = true});
 }
 
 // Pages of thousands of rows are numbered by one walk over the sheet instead.
 TEST(PageEquivalence, WholeSheetPagesAnswerAsThePlainStatements) {
-  expect_same_answers(7, 6000, 7000, 12, true);
+  expect_same_answers(7, 6000, 7000, 12, {.whole_sheet = true});
+}
+
+// What is learnt about a sheet (its count, where rows stand in each order)
+// is kept between requests: every kind of change must make it be learnt
+// again. Sheets larger than the positions' spacing, so pages start from
+// samples other than the first.
+TEST(PageEquivalence, RequestsBetweenChangesAnswerAsThePlainStatements) {
+  for (unsigned seed = 21; seed <= 26; ++seed) expect_same_answers(seed, 40, 160, 300, {.changes = true});
+  for (unsigned seed = 31; seed <= 32; ++seed) expect_same_answers(seed, 900, 1400, 150, {.changes = true});
 }
 
 }  // namespace
