@@ -1,6 +1,7 @@
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
 #include "core/sheet_layout.h"
+#include "query/sheet_facts.h"
 
 namespace sheetlark {
 
@@ -8,7 +9,10 @@ namespace sheetlark {
 // before any of the file is read.
 Result<OrderedJson> invoke_open(const CommandContext& context, const OpenArgs& args) {
   std::string table = draw_table_name(context.db);
-  start_import(context.workers, context.db, context.events, table, args.file);
+  start_import(context.workers, context.db, context.events, table, args.file,
+               [connection = context.db.connection, table](const std::stop_token& stop) {
+                 learn_sheet_order(*connection, table, stop);
+               });
   return OrderedJson(table);
 }
 

@@ -39,7 +39,10 @@ Result<std::int64_t> count_stretch(sqlite3* db, const PageRequest& request, std:
 
 // The smallest and largest row id, or nothing for an empty table.
 Result<std::optional<std::pair<std::int64_t, std::int64_t>>> id_range(sqlite3* db, std::string_view table) {
-  Result<Statement> stmt = prepare(db, "SELECT min(id), max(id) FROM " + quote_identifier(table));
+  // Two subqueries: SQLite finds a lone min() or max() at one end of the
+  // table, but scans the table for both together.
+  const std::string t = quote_identifier(table);
+  Result<Statement> stmt = prepare(db, "SELECT (SELECT min(id) FROM " + t + "), (SELECT max(id) FROM " + t + ")");
   if (!stmt) return stmt.failure();
   const int rc = sqlite3_step(stmt->get());
   if (rc != SQLITE_ROW) return database_error(db, rc);

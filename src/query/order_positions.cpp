@@ -27,15 +27,15 @@ struct OrderPositions::Queries {
     count_in_group_range = PreparedQuery(count + k + " IS ?1 AND id >= ?2 AND id < ?3");
     count_in_group_from = PreparedQuery(count + k + " IS ?1 AND id >= ?2");
     count_in_group_before = PreparedQuery(count + k + " IS ?1 AND id < ?2");
-    count_keys_between = PreparedQuery(count + k + " > ?1 AND " + k + " < ?2");
     count_keys_below = PreparedQuery(count + k + " < ?1");
     count_keys_above = PreparedQuery(count + k + " > ?1");
     count_not_null = PreparedQuery(count + k + " IS NOT NULL");
+    count_pairs_between = PreparedQuery(count + "(" + k + ", id) >= (?1, ?2) AND (" + k + ", id) < (?3, ?4)");
   }
 
   PreparedQuery first, in_group_after, above_key, above_null;
   PreparedQuery count_in_group_after, count_in_group_range, count_in_group_from, count_in_group_before;
-  PreparedQuery count_keys_between, count_keys_below, count_keys_above, count_not_null;
+  PreparedQuery count_keys_below, count_keys_above, count_not_null, count_pairs_between;
 };
 
 OrderPositions::OrderPositions(std::string table, std::string key)
@@ -63,10 +63,15 @@ Result<std::int64_t> OrderPositions::count_between(sqlite3* db, const KeyedRow& 
   if (compare_values(from.key, to.key) == 0) {
     return q.count_in_group_range.integer(db, {from.key, integer_value(from.id), integer_value(to.id)});
   }
+  if (from.key.type != SQLITE_NULL) {
+    // One range of (key, id) pairs. The planner seeks on the key alone, so
+    // the entries of from's key before from are stepped over too: few, as
+    // from is a sample and the row numbers' key, the ordinal, rarely repeats.
+    return q.count_pairs_between.integer(db, {from.key, integer_value(from.id), to.key, integer_value(to.id)});
+  }
   Result<std::int64_t> head = q.count_in_group_from.integer(db, {from.key, integer_value(from.id)});
   if (!head) return head;
-  Result<std::int64_t> middle = from.key.type == SQLITE_NULL ? q.count_keys_below.integer(db, {to.key})
-                                                             : q.count_keys_between.integer(db, {from.key, to.key});
+  Result<std::int64_t> middle = q.count_keys_below.integer(db, {to.key});
   if (!middle) return middle;
   Result<std::int64_t> tail = q.count_in_group_before.integer(db, {to.key, integer_value(to.id)});
   if (!tail) return tail;

@@ -48,6 +48,10 @@ class OrderPositions {
   const std::string& key() const { return key_; }
   // Whether every entry's position is known (the samples reach the end).
   bool complete() const { return ended_; }
+  // The position of the last sample: positions up to there cost no walk.
+  std::int64_t reached() const {
+    return samples_.empty() ? 0 : static_cast<std::int64_t>(samples_.size() - 1) * kSpacing;
+  }
 
  private:
   // The entry `steps` (>= 1) places after `from`, or nothing past the end.

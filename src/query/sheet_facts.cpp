@@ -1,6 +1,8 @@
 #include "query/sheet_facts.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/sql_text.h"
 #include "core/sqlite_handle.h"
@@ -89,6 +91,27 @@ SheetFactsHandle::SheetFactsHandle(TableMemos* memos, std::string_view table) {
   }
   facts_ = std::any_cast<SheetFacts>(memo);
   if (facts_ == nullptr || facts_->table() != table) facts_ = &memo->emplace<SheetFacts>(std::string(table));
+}
+
+void learn_sheet_order(SharedConnection& shared, const std::string& table, const std::stop_token& stop) {
+  // About 10-20 ms of index walking per holding, then a pause so waiting
+  // requests get the lock first.
+  constexpr std::int64_t kEntriesPerHolding = 256 * OrderPositions::kSpacing;
+  while (!stop.stop_requested()) {
+    {
+      ConnectionLock lock(shared);
+      if (lock.poisoned()) return;
+      sqlite3* db = lock.db();
+      SheetFactsHandle facts(&lock.memos(), table);
+      if (!facts->live_rows(db) || !facts->deleted(db)) return;
+      Result<bool> indexed = facts->leads_an_index(db, "ordinal");
+      if (!indexed || !*indexed) return;
+      OrderPositions& positions = facts->positions("ordinal");
+      // From wherever the positions stand: a changed sheet's memo starts anew.
+      if (!positions.entry_at(db, positions.reached() + kEntriesPerHolding) || positions.complete()) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 }  // namespace sheetlark

@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "core/connection_lock.h"
 #include "core/result.h"
 #include "core/table_memos.h"
 #include "query/order_positions.h"
@@ -70,5 +72,12 @@ class SheetFactsHandle {
   std::optional<SheetFacts> own_;
   SheetFacts* facts_ = nullptr;
 };
+
+// Learns, in short holdings of the lock, what a page of a freshly loaded sheet
+// would otherwise learn first: the live count and the positions of the
+// sheet's own order, so the first deep page and the row numbers of the first
+// sorted page cost no walk over the sheet. A change to the sheet meanwhile
+// makes it start over (the memo is new); it ends when done or stopped.
+void learn_sheet_order(SharedConnection& shared, const std::string& table, const std::stop_token& stop);
 
 }  // namespace sheetlark

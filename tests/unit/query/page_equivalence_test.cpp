@@ -11,6 +11,7 @@
 #include "../support/plain_select.h"
 #include "invoke/page_request.h"
 #include "query/match_counter.h"
+#include "query/sheet_facts.h"
 #include "query_sheet.h"
 
 namespace sheetlark::testing {
@@ -180,6 +181,8 @@ void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests
       sheet.sql("DROP INDEX " + quote_identifier(shadow_index_name("Trandom", column)));
     }
   }
+  // As once an import has loaded a sheet: its count and order learnt ahead.
+  if (seed % 2 == 1) learn_sheet_order(*sheet.manager.connection, "Trandom", {});
   for (int i = 0; i < requests; ++i) {
     if (variant.changes && i % 3 == 0) random.change(sheet, "Trandom");
     SelectArgs args = random.request("Trandom");
