@@ -35,6 +35,10 @@ TableMemos::TableMemos(sqlite3* db) : db_(db) {
 
 TableMemos::~TableMemos() {
   if (db_ != nullptr) sqlite3_update_hook(db_, nullptr, nullptr);
+  // The connection goes: nothing will report its changes any more.
+  for (auto& [name, e] : entries_) {
+    if (e.watched) e.watched->complete = false;
+  }
 }
 
 void TableMemos::on_update(void* self, int op, const char*, const char* table, sqlite3_int64 rowid) {
@@ -46,6 +50,13 @@ void TableMemos::on_update(void* self, int op, const char*, const char* table, s
   }
   Entry& entry = *memos->last_entry_;
   ++entry.changes;
+  if (entry.watched && entry.watched->complete) {
+    if (entry.watched->ids.size() < kMostChangedRows) {
+      entry.watched->ids.insert(rowid);
+    } else {
+      entry.watched->complete = false;
+    }
+  }
   if (op == SQLITE_INSERT && rowid > entry.append_floor) {
     entry.append_floor = rowid;
   } else {
@@ -62,6 +73,7 @@ TableMemos::Entry& TableMemos::entry(std::string_view table) {
 void TableMemos::forget_all() {
   ++generation_;
   for (auto& [name, e] : entries_) {
+    if (e.watched) e.watched->complete = false;
     e.memo.reset();
     e.seen = e.changes;
   }
@@ -107,6 +119,12 @@ std::optional<TableMemos::Mark> TableMemos::mark(std::string_view table) {
 
 void TableMemos::expect_appends(std::string_view table, std::int64_t highest_id) {
   entry(table).append_floor = highest_id;
+}
+
+std::shared_ptr<const TableMemos::ChangedRows> TableMemos::watch_rows(std::string_view table) {
+  Entry& e = entry(table);
+  if (!e.watched || !e.watched->complete) e.watched = std::make_shared<ChangedRows>();
+  return e.watched;
 }
 
 }  // namespace sheetlark

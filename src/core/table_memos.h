@@ -24,11 +24,13 @@
 #include <sqlite3.h>
 
 #include <any>
+#include <memory>
 #include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/sqlite_handle.h"
 
@@ -63,6 +65,19 @@ class TableMemos {
   // now) count as added, not changed, for mark().
   void expect_appends(std::string_view table, std::int64_t highest_id);
 
+  // The ids of the rows of a table changed (inserted, updated or deleted)
+  // since watch_rows was called, for work that keeps its own copy of what
+  // the rows hold (a search index): those rows must be read afresh. Once
+  // `complete` is false some change escaped the count (too many rows, or a
+  // change the hook does not report, or the connection was replaced) and the
+  // copy is of no use any more.
+  struct ChangedRows {
+    std::unordered_set<std::int64_t> ids;
+    bool complete = true;
+  };
+  static constexpr std::size_t kMostChangedRows = 100'000;
+  std::shared_ptr<const ChangedRows> watch_rows(std::string_view table);
+
  private:
   struct Entry {
     std::uint64_t changes = 0;  // reported row changes of the table
@@ -70,6 +85,7 @@ class TableMemos {
     std::any memo;
     std::uint64_t rewrites = 0;  // changes other than rows added above `append_floor`
     std::int64_t append_floor = INT64_MAX;
+    std::shared_ptr<ChangedRows> watched;  // while someone keeps a copy of the rows
   };
   static void on_update(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
   Entry& entry(std::string_view table);

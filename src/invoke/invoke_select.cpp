@@ -12,7 +12,8 @@ Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArg
     ConnectionLock lock(*context.db.connection);
     if (lock.poisoned()) return Error(ErrorKind::lock_refused, kLockFailedText);
     return read_sheet_page(lock.db(), &lock.memos(), *request,
-                           args.count_later.value_or(false) ? MatchedCount::later : MatchedCount::with_page);
+                           args.count_later.value_or(false) ? MatchedCount::later : MatchedCount::with_page,
+                           context.search_indexes.get());
   }();
   if (!page) return page.failure();
   if (!page->index_wanted.empty() && context.sort_index_builds->begin(request->table, page->index_wanted)) {
@@ -25,6 +26,13 @@ Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArg
                       column = page->index_wanted](const std::string&) { builds->end(table, column); };
     // Keyed by the table, so closing the sheet stops the build.
     context.workers.start(request->table, std::move(build), std::move(on_escape));
+  }
+  if (page->search_index_wanted && context.search_indexes->begin(request->table)) {
+    context.workers.start(
+        request->table,
+        [indexes = context.search_indexes, connection = context.db.connection,
+         table = request->table](std::stop_token stop) { (void)indexes->build(*connection, table, stop); },
+        [](const std::string&) {});
   }
 
   OrderedJson data = OrderedJson::array();

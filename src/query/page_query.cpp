@@ -32,9 +32,11 @@ std::string page_select_head(const PageRequest& request) {
 
 namespace {
 
-// "<filter terms> AND <search term> AND " for the filters and the search.
+// "<candidates> AND <filter terms> AND <search term> AND " for the filters
+// and the search.
 std::string condition_terms(const PageRequest& request) {
   std::string sql;
+  if (request.candidates) sql += "id IN (SELECT value FROM json_each(:candidates)) AND ";
   for (std::size_t i = 0; i < request.filters.size(); ++i) {
     const PageFilter& filter = request.filters[i];
     sql += quote_identifier(filter.column) + " " + filter.op + " ?" + std::to_string(i + 1) + " AND ";
@@ -90,6 +92,10 @@ void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request) {
     const std::string value = search_match(request.search).value;
     sqlite3_bind_text64(stmt, static_cast<int>(request.filters.size() + 1), value.data(), value.size(),
                         SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  if (request.candidates) {
+    sqlite3_bind_text64(stmt, sqlite3_bind_parameter_index(stmt, ":candidates"), request.candidates->data(),
+                        request.candidates->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
 }
 

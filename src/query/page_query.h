@@ -45,6 +45,9 @@ struct PageRequest {
   std::string search;
   std::uint64_t offset = 0;  // clamped with clamp_row_count
   std::uint64_t limit = 0;   // clamped likewise; 0: the whole (filtered) sheet, offset ignored
+  // Set by the engine, never by the UI: a JSON array of the only row ids that
+  // can pass the search (search_index.h); the conditions still decide.
+  std::optional<std::string> candidates = std::nullopt;
 };
 
 // "SELECT id, ordinal, <columns>": the column layout of every statement that

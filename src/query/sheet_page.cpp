@@ -20,6 +20,7 @@
 #include "query/cell_text.h"
 #include "query/entry_walks.h"
 #include "query/row_numbers.h"
+#include "query/search_index.h"
 #include "query/sheet_facts.h"
 #include "query/sql_value.h"
 #include "core/sheet_layout.h"
@@ -264,12 +265,42 @@ std::optional<std::int64_t> matched_from_page(const PageRequest& request, std::s
 
 }  // namespace
 
-Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequest& request, MatchedCount count) {
-  SheetFactsHandle facts(memos, request.table);
+namespace {
+
+// The request narrowed to the rows a search index names, when one can.
+Result<PageRequest> narrowed_by_index(const PageRequest& asked, SearchIndexes* search_indexes, std::int64_t total,
+                                      SheetPage& page) {
+  PageRequest request = asked;
+  if (search_indexes == nullptr || asked.search.empty()) return request;
+  Result<std::optional<std::vector<std::int64_t>>> candidates = search_indexes->candidates(asked);
+  if (!candidates) return candidates.failure();
+  if (!*candidates) {
+    page.search_index_wanted = total >= kSearchIndexRows;
+    return request;
+  }
+  std::string ids = "[";
+  for (std::int64_t id : **candidates) {
+    if (ids.size() > 1) ids += ',';
+    ids += std::to_string(id);
+  }
+  request.candidates = ids + "]";
+  return request;
+}
+
+}  // namespace
+
+Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequest& asked, MatchedCount count,
+                                  SearchIndexes* search_indexes) {
+  SheetFactsHandle facts(memos, asked.table);
   SheetPage page;
   Result<std::int64_t> total = facts->live_rows(db);
   if (!total) return total.failure();
   page.total = *total;
+  Result<PageRequest> narrowed = narrowed_by_index(asked, search_indexes, page.total, page);
+  if (!narrowed) return narrowed.failure();
+  const PageRequest& request = *narrowed;
+  // Counting the rows an index named costs no pass over the sheet.
+  if (request.candidates) count = MatchedCount::with_page;
 
   // Prepared in every case: it names the requested columns, filter columns
   // and sort keys as the request does, so a bad name fails with the

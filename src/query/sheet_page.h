@@ -32,6 +32,8 @@ struct SheetPage {
   // A text column the page was sorted by without an index: its index is
   // worth building (sort_index.h).
   std::string index_wanted;
+  // The page searched a large sheet without a search index (search_index.h).
+  bool search_index_wanted = false;
 };
 
 class SheetFacts;
@@ -47,7 +49,10 @@ Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request,
 // over the sheet when the page does not tell) or leaves that for later.
 enum class MatchedCount { with_page, later };
 
+class SearchIndexes;
+
+// `search_indexes` (may be null) narrows a search to the rows an index names.
 Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequest& request,
-                                  MatchedCount count = MatchedCount::with_page);
+                                  MatchedCount count = MatchedCount::with_page, SearchIndexes* search_indexes = nullptr);
 
 }  // namespace sheetlark

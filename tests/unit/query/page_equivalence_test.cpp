@@ -11,6 +11,7 @@
 #include "../support/plain_select.h"
 #include "invoke/page_request.h"
 #include "query/match_counter.h"
+#include "query/search_index.h"
 #include "query/sheet_facts.h"
 #include "query_sheet.h"
 
@@ -28,6 +29,7 @@ constexpr CellValue kCells[] = {
     {"2.5", "2.5", "NULL"},    {"-1", "-1", "NULL"},   {"it's", "NULL", "NULL"},
     {"2020-01-02", "NULL", "1577923200"},              {"2019-12-31", "NULL", "1577750400"},
     {"50%", "NULL", "NULL"},   {"a_b", "NULL", "NULL"}, {"c:\\tmp", "NULL", "NULL"}, {"aXb", "NULL", "NULL"},
+    {"東京都", "NULL", "NULL"}, {"ÄÖü", "NULL", "NULL"},
 };
 constexpr const char* kValues[] = {"''", "'a'", "'%a%'", "'%'", "'10'", "'9'", "'2.5'", "'it''s'", "'x'", "'B'"};
 constexpr const char* kOperators[] = {"=", "<>", "LIKE", "<", ">"};
@@ -93,7 +95,10 @@ class RandomSheet {
     }
     // Texts to search for: ASCII case, LIKE's own wildcards and escape taken
     // literally (alone and beside letters), a quote, digits.
-    constexpr const char* kSearches[] = {"a", "A", "b", "%", "_", "\\", "it's", "10", "2020-", "x", "A_b", "c:\\", "%a"};
+    // Three characters or more are looked up in a search index when the
+    // sheet has one: ASCII and other case, Japanese, a piece across cells.
+    constexpr const char* kSearches[] = {"a", "A", "b", "%", "_", "\\", "it's", "10", "2020-", "x", "A_b", "c:\\",
+                                         "%a", "axb", "tmp", "019-1", "東京", "東京都", "äöü", "ÄÖ", "ab1"};
     if (pick(0, 3) == 0) args.search = kSearches[pick(0, std::size(kSearches) - 1)];
     const int filters = std::array{0, 0, 0, 1, 1, 2}[pick(0, 5)];
     for (int i = 0; i < filters; ++i) {
@@ -157,6 +162,7 @@ struct Variant {
   bool whole_sheet = false;
   bool indexes_missing = false;  // number and date indexes not built yet
   bool changes = false;          // the sheet changes between requests
+  bool search_index = false;     // searches narrowed by a search index, built again whenever it retires
 };
 
 // The count a page left for later, made as invoke_count makes it.
@@ -187,6 +193,10 @@ void expect_same_answers(unsigned seed, int min_rows, int max_rows, int requests
     if (variant.changes && i % 3 == 0) random.change(sheet, "Trandom");
     SelectArgs args = random.request("Trandom");
     if (variant.whole_sheet) args.limit = 0;
+    if (variant.search_index && sheet.context.search_indexes->begin("Trandom")) {
+      Status built = sheet.context.search_indexes->build(*sheet.manager.connection, "Trandom", {});
+      ASSERT_TRUE(built.ok()) << built.error();
+    }
     if (i % 4 == 1) args.count_later = true;
     const Result<OrderedJson> plain = plain_select(sheet.manager, args);
     Result<OrderedJson> fast = sheet.select(args);
@@ -214,6 +224,15 @@ TEST(PageEquivalence, RequestsOnColumnsWithoutTheirIndexAnswerAsThePlainStatemen
 }
 
 // Pages of thousands of rows are numbered by one walk over the sheet instead.
+// A search index names the rows that may hold the text; rows changed since
+// it was built are looked at too, and a change it cannot follow retires it.
+TEST(PageEquivalence, SearchesThroughASearchIndexAnswerAsThePlainStatements) {
+  for (unsigned seed = 41; seed <= 44; ++seed) expect_same_answers(seed, 40, 160, 250, {.search_index = true});
+  for (unsigned seed = 45; seed <= 48; ++seed) {
+    expect_same_answers(seed, 40, 160, 300, {.changes = true, .search_index = true});
+  }
+}
+
 TEST(PageEquivalence, WholeSheetPagesAnswerAsThePlainStatements) {
   expect_same_answers(7, 6000, 7000, 12, {.whole_sheet = true});
 }
