@@ -34,6 +34,7 @@
 #include "generated_csv.h"
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
+#include "query/search_index.h"
 #include "query/sheet_facts.h"
 #include "support/plain_select.h"
 
@@ -291,10 +292,11 @@ class CountSink : public EventSink {
   std::condition_variable changed;
 };
 
-void search_row(DbManager& manager, Workers& workers, const SelectArgs& page, const char* work, const char* before,
-                bool plain) {
+void search_row(DbManager& manager, Workers& workers, const std::shared_ptr<SearchIndexes>& indexes,
+                const SelectArgs& page, const char* work, const char* before, bool plain) {
   auto sink = std::make_shared<CountSink>();
-  const CommandContext context{manager, sink, workers, {}};
+  CommandContext context{manager, sink, workers, {}};
+  context.search_indexes = indexes;
   SelectArgs later = page;
   later.count_later = true;
   Result<OrderedJson> answer = Error(ErrorKind::internal, "not run");
@@ -350,12 +352,32 @@ void pages(DbManager& manager, const std::string& table, const fs::path& databas
   row("sorted by a date, offset 0", "177 ms", page(0, {{date_column(3), "asc"}}), "< 100 ms");
   row("より大きい keeping half the rows", "283 ms", page(0, {}, {{real_column(2), ">", "'50000'"}}), "< 100 ms");
 
+  // Searches: the first one on the sheet starts its search index on a
+  // worker (as the program does), so the pages and counts right after it
+  // share the machine with that build.
+  auto indexes = std::make_shared<SearchIndexes>();
+  const auto index_start = Clock::now();
   SelectArgs frequent = page(0, {});
   frequent.search = "東京都";
-  search_row(manager, workers, frequent, "search in 10 columns, a frequent text", "8.4-9.1 s", plain);
   SelectArgs absent = page(0, {});
   absent.search = "該当しない文字";
-  search_row(manager, workers, absent, "search in 10 columns, an absent text", "8.9-9.6 s", plain);
+  SelectArgs rare = page(0, {});
+  rare.search = "999999";  // some twenty line numbers
+  search_row(manager, workers, indexes, frequent, "search in 10 columns, a frequent text", "8.4-9.1 s", plain);
+  search_row(manager, workers, indexes, absent, "search in 10 columns, an absent text", "8.9-9.6 s", plain);
+  while (!indexes->ready(table) && indexes->building(table) && seconds_since(index_start) < 3600) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::uintmax_t index_bytes = 0;
+  for (const auto& file : fs::directory_iterator(fs::temp_directory_path())) {
+    if (file.path().filename().string().starts_with("sheetlark-search-")) index_bytes += file.file_size();
+  }
+  std::printf("%-46s %-22s %s: %.1f s from the first search, %.2f GB in the temporary folder\n",
+              "  its search index built", "-", indexes->ready(table) ? "ready" : "NOT BUILT",
+              seconds_since(index_start), static_cast<double>(index_bytes) / 1e9);
+  search_row(manager, workers, indexes, frequent, "search, a frequent text, with the index", "8.4-9.1 s", plain);
+  search_row(manager, workers, indexes, absent, "search, an absent text, with the index", "8.9-9.6 s", plain);
+  search_row(manager, workers, indexes, rare, "search, a rare text, with the index", "-", plain);
 
   // A text sort: the first page asks for the column's index, built on a
   // second connection once the database is quiet.
