@@ -17,10 +17,12 @@ interface SheetSearchFieldProps {
   onSearch(text: string): void;
   /** rows that pass the search and the conditions, or null when nothing narrows the rows */
   matched: number | null;
+  /** `matched` is a count still growing */
+  counting?: boolean;
 }
 
 const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(function SheetSearchField(
-  { search, onSearch, matched },
+  { search, onSearch, matched, counting = false },
   ref,
 ) {
   const [text, setText] = useState(search);
@@ -77,7 +79,7 @@ const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(fun
       />
       {matched !== null && (
         <InputGroup.Text className="sheet-search-matched" data-testid="matched-text">
-          該当 {formatCount(matched)} 件
+          該当 {formatCount(matched)}{counting && '…'} 件
         </InputGroup.Text>
       )}
     </InputGroup>

@@ -25,7 +25,8 @@
 // again after a commit before it takes edits (data-page-outdated): the overlay takes every click while
 // a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
 // data-committing to be "false" first. data-headers says what the column headers show (name, sort, number of
-// conditions) and data-matched how many rows pass the conditions and the search, data-row-numbers the row
+// conditions) and data-matched how many rows pass the conditions and the search (the total while
+// data-counting is "true": the count comes after the page, useMatchedCount.ts), data-row-numbers the row
 // numbers of the page's first rows.
 //
 // Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
@@ -88,6 +89,7 @@ import SheetToolbar from './SheetToolbar';
 import TableSettingsDialog from './TableSettingsDialog';
 import { renameFailureText, type TableSettings } from './tableSettings';
 import { renameSheetState, viewStateCache } from './viewStateCache';
+import { useMatchedCount } from './useMatchedCount';
 
 /** While a sheet loads, its columns and total are asked for this often. */
 export const COLUMN_REFRESH_INTERVAL_MS = 1000;
@@ -169,7 +171,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [notice, setNotice] = useState<string | null>(null);
   // The search applied to the pages, and how many rows passed the conditions and the search last time.
   const [search, setSearch] = useState('');
-  const [matched, setMatched] = useState<number | null>(null);
+  const count = useMatchedCount();
+  const matched = count.matched;
   const searchField = useRef<HTMLInputElement>(null);
 
   const grid = useRef<GridHandle>(null);
@@ -236,10 +239,12 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
-      const result = await invoke('invoke_select', selectArgs(table, list, from, size, text));
+      const asked = { ...selectArgs(table, list, from, size, text), countLater: true };
+      count.pageRequested();
+      const result = await invoke('invoke_select', asked);
       if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
-      setMatched(narrowed ? result.matched : null);
+      count.pageAnswered(narrowed ? asked : null, result.matched);
       // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
       // page of the matching rows is asked for.
       if (
@@ -275,7 +280,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
-  }, [table, updateStatus, updateEdits]);
+  }, [table, updateStatus, updateEdits, count.pageRequested, count.pageAnswered]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
@@ -578,6 +583,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-committing={committing}
       data-page-outdated={edits.outdated}
       data-matched={matched ?? total}
+      data-counting={count.counting !== null}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
       data-row-numbers={rowNumbers.slice(0, 10).join(',')}
@@ -598,7 +604,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         onTableSettings={() => setTableSettingsOpen(true)}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
         onExport={() => setExportOpen(true)}
-        search={<SheetSearchField ref={searchField} search={search} onSearch={(text) => askFirst(() => changeSearch(text))} matched={matched} />}
+        search={<SheetSearchField ref={searchField} search={search} onSearch={(text) => askFirst(() => changeSearch(text))} matched={matched ?? count.counting} counting={count.counting !== null} />}
       />
       {notice !== null && (
         <div className="sheet-notice alert alert-warning d-flex align-items-center" role="alert" data-testid="sheet-notice">
