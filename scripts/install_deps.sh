@@ -11,14 +11,21 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git
-  libsqlite3-dev nlohmann-json3-dev libbrotli-dev
+  nlohmann-json3-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev googletest
+  # The Windows build: MinGW-w64 with POSIX threads, and Wine to run its tests
+  # (wine brings the /usr/bin/wine launcher, wine64 the 64-bit loader). The
+  # GoogleTest sources above are built with the cross compiler too.
+  g++-mingw-w64-x86-64-posix wine wine64
   # Programs the tests and benchmarks start (listed again in `programs` below):
   # the end-to-end tests run Xvfb, WebKitWebDriver and xdotool, and build their
   # drag source with cc and pkg-config; the export and import benchmarks
   # compare with the sqlite3 shell.
   webkit2gtk-driver xvfb xauth xdotool xclip sqlite3
+  # The browser mode's end-to-end tests drive `sheetlark --serve` in Chromium,
+  # and the browser mode is built on Boost.Beast/Asio (header-only).
+  chromium chromium-driver libboost-dev
   # The Debian package: icons drawn from the SVG, and the tools its test
   # checks the package with and starts it through.
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
@@ -32,7 +39,7 @@ esac
 
 # Every program a script, test or benchmark starts; checked once the packages
 # are in, so that a package that stops carrying one fails here and not in a test.
-programs=(cmake c++ cc pkg-config git Xvfb WebKitWebDriver xdotool xclip sqlite3
+programs=(cmake c++ cc pkg-config git x86_64-w64-mingw32-g++-posix wine wineserver Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
   rsvg-convert dpkg-shlibdeps lintian desktop-file-validate appstreamcli xdg-mime update-desktop-database gtk-launch)
 
 sudo_if_needed() {

@@ -2,10 +2,13 @@
 # Builds everything and runs every test: core unit tests, fuzz-target seed
 # replays and the encoding conformance test (CTest), once in the release build
 # and once more in the sanitize build (address and undefined-behaviour
-# sanitizers, core libraries only), the UI's type check and unit tests
-# (Vitest), the end-to-end tests that drive the real program under Xvfb, and
-# the Debian package's test, which installs the package on this machine
-# (through sudo when not root), starts it from its menu entry and purges it.
+# sanitizers, core libraries only) and once more cross-compiled for Windows
+# and run under Wine (scripts/test_windows.sh), the UI's type check and unit
+# tests (Vitest), the end-to-end tests that drive the real program under Xvfb
+# (and the browser mode's own tests, in Chromium), the main flows once more in
+# the browser mode (`sheetlark --serve` in Chromium), and the Debian package's
+# test, which installs the package on this machine (through sudo when not
+# root), starts it from its menu entry and purges it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
@@ -20,12 +23,21 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
 ctest --preset sanitize -j"$(nproc)"
 
+echo "== core tests of the Windows build (MinGW-w64), under Wine"
+"$root/scripts/test_windows.sh"
+
 echo "== UI type check and unit tests"
 npm run --silent typecheck
 npm test --silent
 
 echo "== end-to-end tests"
 SHEETLARK_BINARY="$root/build/release/sheetlark" node --test --test-concurrency=1 tests/e2e/
+
+echo "== end-to-end flows in a browser: sheetlark --serve in Chromium"
+started=$SECONDS
+SHEETLARK_E2E_MODE=browser SHEETLARK_BINARY="$root/build/release/sheetlark" \
+  node --test --test-concurrency=1 tests/e2e/user_flows.test.mjs
+echo "== the browser flows took $((SECONDS - started)) s"
 
 echo "== Debian package: build, install, start from the menu entry, purge"
 started=$SECONDS

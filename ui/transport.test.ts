@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { invoke, listen, onFileDrop, shell } from './transport';
+import { invoke, listen, onFileDrop, server, shell, shellMode, SqlFailure } from './transport';
 
 function answer(status: number, body: string) {
   const fetchMock = vi.fn(async () => new Response(body, { status }));
@@ -35,6 +35,13 @@ describe('invoke', () => {
     await expect(invoke('invoke_open', { file: '/x.csv' })).rejects.toBe(text);
   });
 
+  it('rejects with a SqlFailure when the core placed the failure in the SQL text', async () => {
+    answer(400, '{"message":"near \\"SELEC\\": syntax error","offset":10}');
+    const failure: unknown = await invoke('invoke_query_console', { query: 'SELECT 1;\nSELEC 1', outcome: true }).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(SqlFailure);
+    expect([String(failure), (failure as SqlFailure).offset]).toEqual(['near "SELEC": syntax error', 10]);
+  });
+
   it('rejects with a text when the core cannot be reached at all', async () => {
     vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(new TypeError('Load failed'))));
     await expect(invoke('invoke_init')).rejects.toBe('Load failed');
@@ -62,6 +69,14 @@ describe('shell operations', () => {
 
     answer(500, '"クリップボードにテキストがありません"');
     await expect(shell.readClipboard()).rejects.toBe('クリップボードにテキストがありません');
+  });
+});
+
+describe('the mode', () => {
+  it('is the window without the server\'s mark: nothing is offered for download there', () => {
+    expect(shellMode).toBe('window');
+    expect(server.offersDownloads).toBe(false);
+    expect(server.downloadAddress('/a.csv')).toBeNull();
   });
 });
 

@@ -1,7 +1,10 @@
 #include "core/db_manager.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include "core/file_path.h"
 
 namespace sheetlark {
 
@@ -31,21 +34,22 @@ Status copy_database(sqlite3* source, sqlite3* destination) {
 
 // True when `target` names the file the connection already lives in; copying
 // a database onto itself would fight its own locks, and there is nothing to do.
-bool is_current_file(sqlite3* db, const std::string& target) {
+bool is_current_file(sqlite3* db, const std::optional<std::filesystem::path>& target) {
   const char* current = sqlite3_db_filename(db, "main");
-  if (current == nullptr || *current == '\0' || target == ":memory:") return false;
+  if (current == nullptr || *current == '\0' || !target) return false;
   std::error_code ec;
-  const auto a = std::filesystem::weakly_canonical(current, ec);
+  const auto a = std::filesystem::weakly_canonical(path_from_utf8(current), ec);
   if (ec) return false;
-  const auto b = std::filesystem::weakly_canonical(target, ec);
+  const auto b = std::filesystem::weakly_canonical(*target, ec);
   return !ec && a == b;
 }
 
-Status switch_to(DbManager& manager, const std::string& target) {
+// Switches to the file at `target`, or to a new in-memory database without one.
+Status switch_to(DbManager& manager, const std::optional<std::filesystem::path>& target) {
   ConnectionLock lock(*manager.connection);
   if (lock.poisoned()) return Error(ErrorKind::lock_refused, kPoisonedLockText);
   if (is_current_file(lock.db(), target)) return {};
-  Result<SqliteDb> opened = open_database(target);
+  Result<SqliteDb> opened = open_database(target ? sqlite_file_uri(*target) : ":memory:");
   if (!opened) return opened.failure();
   if (Status copied = copy_database(lock.db(), opened->get()); !copied) return copied;
   lock.replace(std::move(*opened));
@@ -54,8 +58,8 @@ Status switch_to(DbManager& manager, const std::string& target) {
 
 }  // namespace
 
-Status switch_to_file(DbManager& manager, const std::string& path) { return switch_to(manager, path); }
+Status switch_to_file(DbManager& manager, const std::string& path) { return switch_to(manager, path_from_utf8(path)); }
 
-Status switch_to_memory(DbManager& manager) { return switch_to(manager, ":memory:"); }
+Status switch_to_memory(DbManager& manager) { return switch_to(manager, std::nullopt); }
 
 }  // namespace sheetlark

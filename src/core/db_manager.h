@@ -29,7 +29,7 @@ struct DbManager {
 // Opens the in-memory database the program starts with.
 Result<DbManager> create_db_manager();
 
-// Copies the whole database into the file at `path` and continues there.
+// Copies the whole database into the file at `path` (UTF-8) and continues there.
 Status switch_to_file(DbManager& manager, const std::string& path);
 // Copies the whole database into a fresh in-memory database and continues there.
 Status switch_to_memory(DbManager& manager);

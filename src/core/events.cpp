@@ -22,5 +22,6 @@ void emit_count(EventSink& events, std::uint64_t count, const std::string& table
   if (!error.empty()) payload["error"] = error;
   events.emit(kCountEvent, payload);
 }
+void emit_query(EventSink& events, bool holds_database) { events.emit(kQueryEvent, holds_database); }
 
 }  // namespace sheetlark

@@ -31,6 +31,10 @@ inline constexpr const char* kCountEvent = "emit-count";
 // A worker failed; payload: {"table", "message"} for a sheet's import or
 // creation, {"file", "message"} for an export.
 inline constexpr const char* kErrorEvent = "emit-error";
+// A statement of the query console took the database (payload true) or let
+// it go (false): every other window's requests wait meanwhile, and may offer
+// to stop it.
+inline constexpr const char* kQueryEvent = "emit-query";
 
 void emit_open(EventSink& events, const std::string& table);
 void emit_first(EventSink& events);
@@ -39,5 +43,6 @@ void emit_sheet_error(EventSink& events, const std::string& table, const std::st
 void emit_export_error(EventSink& events, const std::string& file, const std::string& message);
 void emit_count(EventSink& events, std::uint64_t count, const std::string& table, std::int64_t matched, bool done,
                 const std::string& error = {});
+void emit_query(EventSink& events, bool holds_database);
 
 }  // namespace sheetlark

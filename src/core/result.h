@@ -5,9 +5,10 @@
 // leave the text, which the user reads, alone.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
-#include <optional>
 #include <variant>
 
 namespace sheetlark {
@@ -31,6 +32,10 @@ struct Error {
   ErrorKind kind;
   std::string message;
   int code;  // SQLite's extended result code for ErrorKind::database, else 0
+  // Where in the caller's SQL text the fault lies, in bytes, for a command
+  // that was asked to say so (the query console's); the call's rejection then
+  // carries it beside the message.
+  std::optional<std::size_t> sql_offset = std::nullopt;
 };
 
 template <class T>

@@ -54,6 +54,8 @@ std::string draw_table_name(DbManager& manager) {
 std::string text_column(std::uint32_t n) { return "col_" + std::to_string(n); }
 std::string real_column(std::uint32_t n) { return text_column(n).append(kNumberSuffix); }
 std::string date_column(std::uint32_t n) { return text_column(n).append(kDateSuffix); }
+std::string real_column_of(std::string_view cell) { return std::string(cell).append(kNumberSuffix); }
+std::string date_column_of(std::string_view cell) { return std::string(cell).append(kDateSuffix); }
 
 bool is_cell_column(std::string_view name) {
   for (std::string_view prefix : {"id", "ordinal", "deleted_at"}) {

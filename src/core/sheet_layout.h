@@ -19,6 +19,15 @@
 
 namespace sheetlark {
 
+// The header row: a sheet whose first line holds the names of its columns
+// keeps that row in the table with this text in deleted_at, where a deleted
+// row has its deletion time (an integer, so the two are never confused). Not
+// being live, the row is left out of every count, page, row number, search
+// and statistic as a deleted row is; unlike a deleted one it is shown as the
+// column names and exported as the file's first line. Nothing removes it: the
+// user turns it back into a data row by setting deleted_at to NULL.
+inline constexpr std::string_view kHeaderRowMark = "header";
+
 // SQLite's 2000 columns hold the three fixed ones and 665 CSV columns.
 inline constexpr std::uint32_t kMaxSheetColumns = 665;
 
@@ -30,6 +39,9 @@ std::string draw_table_name(DbManager& manager);
 std::string text_column(std::uint32_t n);  // col_N, the cell's text
 std::string real_column(std::uint32_t n);  // col_N_real, its number form
 std::string date_column(std::uint32_t n);  // col_N_date, its date form
+// The number and date columns of the cell column `cell`.
+std::string real_column_of(std::string_view cell);
+std::string date_column_of(std::string_view cell);
 
 // A column the UI shows: neither a fixed nor a shadow column.
 bool is_cell_column(std::string_view name);

@@ -1,9 +1,9 @@
 #include "export/buffered_file.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <string_view>
 #include <system_error>
+
+#include "core/file_path.h"
 
 namespace sheetlark {
 
@@ -17,15 +17,11 @@ std::string reason(const char* what) {
   return text;
 }
 
-std::filesystem::path utf8_path(const std::string& path) {
-  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
 }  // namespace
 
 Status BufferedFile::open(const std::string& path) {
   errno = 0;
-  stream_.open(utf8_path(path), std::ios::binary | std::ios::out | std::ios::trunc);
+  stream_.open(path_from_utf8(path), std::ios::binary | std::ios::out | std::ios::trunc);
   if (!stream_.is_open()) return Error(ErrorKind::file, reason("cannot create the file"));
   return {};
 }

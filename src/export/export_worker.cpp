@@ -7,6 +7,7 @@
 #include "export/csv_field.h"
 #include "core/sql_text.h"
 #include "query/cell_text.h"
+#include "query/sheet_header.h"
 
 namespace sheetlark {
 
@@ -23,6 +24,17 @@ Status write_rows(sqlite3* db, const ExportOptions& options, BufferedFile& file)
   CsvFieldWriter field({options.encoding, options.quote_all, options.escape_newline});
   const int columns = static_cast<int>(options.columns.size());
   std::string& out = file.pending();
+  // A sheet whose first line became its header row writes that line first, so
+  // a file read and written again keeps its column names.
+  Result<std::optional<std::vector<std::string>>> header = read_header_row(db, options.table, options.columns);
+  if (!header) return header.failure();
+  if (*header) {
+    for (std::size_t i = 0; i < (*header)->size(); ++i) {
+      if (i > 0) out.push_back(',');
+      field.append((**header)[i], out);
+    }
+    out += options.line_ending;
+  }
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) {

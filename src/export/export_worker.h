@@ -1,5 +1,5 @@
 // The export worker: writes the live rows of a sheet table to a CSV file on a
-// thread of its own, holding the connection lock for the whole run so the file
+// thread of its own (after the sheet's header row, when it has one), holding the connection lock for the whole run so the file
 // shows one state of the sheet, and reports the end with emit-finish (or
 // emit-error, so the UI stops waiting when the file could not be written).
 #pragma once

@@ -75,6 +75,17 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
   return true;
 }
 
+// The kanji of a date written the Japanese way, 2023年9月8日, in UTF-8.
+constexpr std::string_view kYear = "\xE5\xB9\xB4";   // 年
+constexpr std::string_view kMonth = "\xE6\x9C\x88";  // 月
+constexpr std::string_view kDay = "\xE6\x97\xA5";    // 日
+
+bool expect_text(std::string_view s, std::size_t& pos, std::string_view expected) {
+  if (s.substr(pos, expected.size()) != expected) return false;
+  pos += expected.size();
+  return true;
+}
+
 }  // namespace
 
 std::optional<double> number_form(std::string_view text) {
@@ -105,20 +116,29 @@ std::optional<double> number_form(std::string_view text) {
 
 std::optional<std::int64_t> date_form(std::string_view text) {
   const std::string_view s = trim_white_space(text);
-  // Shortest accepted text is "Y-M-D" with a four-digit year: anything shorter
-  // than 8 bytes or not starting with a digit is rejected before parsing.
+  // The shortest accepted text is "YYYY-M-D" (or with slashes): anything
+  // shorter than 8 bytes or not starting with a digit is rejected before
+  // parsing.
   if (s.size() < 8 || !is_digit(s[0])) return std::nullopt;
   std::size_t pos = 0;
   unsigned year = 0, month = 0, day = 0;
-  if (!read_number(s, pos, 4, 4, year) || !expect(s, pos, '-') || !read_number(s, pos, 1, 2, month) ||
-      !expect(s, pos, '-') || !read_number(s, pos, 1, 2, day)) {
+  if (!read_number(s, pos, 4, 4, year)) return std::nullopt;
+  if (pos < s.size() && (s[pos] == '-' || s[pos] == '/')) {
+    // Both separators the same: 2024-01-05 or 2024/01/05, never 2024-01/05.
+    const char separator = s[pos++];
+    if (!read_number(s, pos, 1, 2, month) || !expect(s, pos, separator) || !read_number(s, pos, 1, 2, day)) {
+      return std::nullopt;
+    }
+  } else if (!expect_text(s, pos, kYear) || !read_number(s, pos, 1, 2, month) || !expect_text(s, pos, kMonth) ||
+             !read_number(s, pos, 1, 2, day) || !expect_text(s, pos, kDay)) {
     return std::nullopt;
   }
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return std::nullopt;
   const std::int64_t midnight = days_from_civil(year, month, day) * 86400;
   if (pos == s.size()) return midnight;
 
-  // A time follows after at least one white space character.
+  // A time follows after at least one white space character: hours and
+  // minutes, and optionally seconds.
   std::size_t gap = 0;
   while (std::size_t n = white_space_at(s.substr(pos), false)) {
     pos += n;
@@ -126,11 +146,11 @@ std::optional<std::int64_t> date_form(std::string_view text) {
   }
   if (gap == 0) return std::nullopt;
   unsigned hour = 0, minute = 0, second = 0;
-  if (!read_number(s, pos, 1, 2, hour) || !expect(s, pos, ':') || !read_number(s, pos, 1, 2, minute) ||
-      !expect(s, pos, ':') || !read_number(s, pos, 1, 2, second) || pos != s.size()) {
+  if (!read_number(s, pos, 1, 2, hour) || !expect(s, pos, ':') || !read_number(s, pos, 1, 2, minute)) {
     return std::nullopt;
   }
-  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  if (pos < s.size() && (!expect(s, pos, ':') || !read_number(s, pos, 1, 2, second))) return std::nullopt;
+  if (pos != s.size() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   return midnight + hour * 3600 + minute * 60 + second;
 }
 

@@ -14,8 +14,10 @@ namespace sheetlark {
 // large a number giving infinity.
 std::optional<double> number_form(std::string_view text);
 
-// "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" after trimming Unicode white space,
-// as seconds since 1970-01-01 00:00:00, the moment taken as UTC.
+// A date after trimming Unicode white space, as seconds since 1970-01-01
+// 00:00:00, the moment taken as UTC: "YYYY-MM-DD", "YYYY/MM/DD" (month and day
+// of one or two digits) or "YYYY年M月D日", optionally followed by white space
+// and a time "HH:MM" or "HH:MM:SS" (parts of one or two digits).
 std::optional<std::int64_t> date_form(std::string_view text);
 
 }  // namespace sheetlark

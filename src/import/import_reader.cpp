@@ -53,12 +53,14 @@ bool ImportReader::import_line(std::string_view bytes, LineBreak line_break) {
   decode_line(bytes, state_.encoding.value_or(Encoding::utf8), decoded_);
 
   if (scanner_.open()) {
+    if (previous_break_ == LineBreak::cr && decoded_.empty()) lone_crs_.push_back(scanner_.text().size());
     const std::size_t line_start = scanner_.text().size() + break_length(previous_break_);
     scanner_.continue_with(previous_break_, decoded_);
     note_inner_breaks(line_start);
   } else {
     record_first_line_ = line;
     inner_breaks_.clear();
+    lone_crs_.clear();
     scanner_.start(decoded_);
     if (scanner_.open()) note_inner_breaks(0);
   }
@@ -105,6 +107,11 @@ bool ImportReader::recover_open_record() {
     while (inner < inner_breaks_.size() && inner_breaks_[inner] < at) ++inner;
     return inner < inner_breaks_.size() && inner_breaks_[inner] == at;
   };
+  std::size_t lone = 0;  // lone_crs_ before this lie behind the cut
+  auto is_lone_cr = [&](std::size_t at) {
+    while (lone < lone_crs_.size() && lone_crs_[lone] < at) ++lone;
+    return lone < lone_crs_.size() && lone_crs_[lone] == at;
+  };
   std::uint64_t line = record_first_line_;
   std::size_t begin = 0;
   bool going = true;
@@ -119,13 +126,15 @@ bool ImportReader::recover_open_record() {
       going = queue_row(line, values) && flush_if_due(line);
     }
     if (cut == std::string_view::npos) break;
-    const bool crlf = text[cut] == '\r' && cut + 1 < text.size() && text[cut + 1] == '\n' && !is_inner(cut + 1);
+    const bool crlf = text[cut] == '\r' && cut + 1 < text.size() && text[cut + 1] == '\n' && !is_inner(cut + 1) &&
+                      !is_lone_cr(cut);
     begin = cut + (crlf ? 2 : 1);
     ++line;
   }
   // Let go of the record's text: it may have been as large as a cell.
   scanner_ = RecordScanner(kMaxSheetColumns);
   inner_breaks_ = {};
+  lone_crs_ = {};
   return going;
 }
 

@@ -71,6 +71,12 @@ class ImportReader {
   // own text holds (a line of a UTF-16 file that carries a UTF-8 mark can),
   // so the record can be cut back into its lines.
   std::vector<std::size_t> inner_breaks_;
+  // Offsets of CR line breaks that ended a line followed by one that decoded
+  // to nothing (a line holding only a byte order mark): an LF right after
+  // such a CR is the next line's break, not the second half of a CR LF. Only
+  // these exceptions are kept, not every line break, since an open record may
+  // join millions of short lines.
+  std::vector<std::size_t> lone_crs_;
   std::optional<Error> failure_;
   bool stopped_ = false;
 };

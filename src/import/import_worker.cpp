@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/file_path.h"
 #include "core/sheet_layout.h"
 #include "core/workers.h"
 #include "import/import_reader.h"
@@ -72,10 +73,13 @@ std::string system_text(const std::error_code& ec) { return ec.message(); }
 // Makes the default file when nothing exists at `path`; an error text or empty.
 std::string create_default_file(const fs::path& path) {
   std::ofstream out(path, std::ios::binary);
-  if (!out) return "ファイルを作成できませんでした: " + path.string() + " (" + system_text({errno, std::generic_category()}) + ")";
+  if (!out) {
+    return "ファイルを作成できませんでした: " + utf8_from_path(path) + " (" +
+           system_text({errno, std::generic_category()}) + ")";
+  }
   out.write(kNewFileContent.data(), static_cast<std::streamsize>(kNewFileContent.size()));
   out.close();
-  if (!out) return "ファイルを作成できませんでした: " + path.string();
+  if (!out) return "ファイルを作成できませんでした: " + utf8_from_path(path);
   return {};
 }
 
@@ -125,7 +129,7 @@ bool run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
     return create_sheet_table(db, table);
   });
   if (!created) return fail("シートを作成できませんでした (" + created.error() + ")");
-  const fs::path file = fs::u8path(path);
+  const fs::path file = path_from_utf8(path);
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (status.type() == fs::file_type::not_found) {

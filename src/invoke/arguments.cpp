@@ -160,6 +160,12 @@ Result<std::optional<bool>> ArgumentReader::optional_bool(const char* key) const
   return std::optional<bool>{value->get<bool>()};
 }
 
+Result<std::vector<std::string>> ArgumentReader::optional_string_list(const char* key) const {
+  const OrderedJson* value = find(key);
+  if (value == nullptr || value->is_null()) return std::vector<std::string>{};
+  return string_list(key);
+}
+
 Result<std::optional<std::uint64_t>> ArgumentReader::optional_u64(const char* key) const {
   const OrderedJson* value = find(key);
   if (value == nullptr || value->is_null()) return std::optional<std::uint64_t>{};
@@ -216,6 +222,7 @@ Result<std::vector<Filter>> ArgumentReader::filter_list(const char* key) const {
 Result<OpenArgs> decode_open(const ArgumentReader& in) {
   OpenArgs out;
   SHEETLARK_READ(out.file, in.string("file"));
+  SHEETLARK_READ(out.binary, in.optional_bool("binary"));
   return out;
 }
 
@@ -229,6 +236,13 @@ Result<CreateSheetArgs> decode_create_sheet(const ArgumentReader& in) {
 Result<TableArgs> decode_table(const ArgumentReader& in) {
   TableArgs out;
   SHEETLARK_READ(out.table, in.string("table"));
+  return out;
+}
+
+Result<InfoArgs> decode_info(const ArgumentReader& in) {
+  InfoArgs out;
+  SHEETLARK_READ(out.table, in.string("table"));
+  SHEETLARK_READ(out.forms, in.optional_string_list("forms"));
   return out;
 }
 
@@ -304,6 +318,7 @@ Result<ConsoleArgs> decode_console(const ArgumentReader& in) {
   SHEETLARK_READ(out.query, in.string("query"));
   SHEETLARK_READ(out.columns, in.optional_bool("columns"));
   SHEETLARK_READ(out.limit, in.optional_u64("limit"));
+  SHEETLARK_READ(out.outcome, in.optional_bool("outcome"));
   return out;
 }
 

@@ -25,9 +25,20 @@ struct Filter {
 using OrderMap = std::vector<std::pair<std::string, std::string>>;  // in the order sent
 
 struct NoArgs {};
-struct OpenArgs { std::string file; };
+struct OpenArgs {
+  std::string file;
+  // Load the file even when it does not look like text (absent: ask first, by
+  // failing with kNotTextFileText).
+  std::optional<bool> binary;
+};
 struct CreateSheetArgs { std::uint32_t column = 0; std::uint32_t record = 0; };
 struct TableArgs { std::string table; };
+struct InfoArgs {
+  std::string table;
+  // Cell columns to tell which of their forms (number, date) some live row
+  // has; absent: none.
+  std::vector<std::string> forms = {};
+};
 struct SelectArgs {
   std::string table;
   std::vector<std::string> columns;
@@ -72,6 +83,9 @@ struct ConsoleArgs {
   std::string query;
   std::optional<bool> columns = std::nullopt;  // true: the first row of the answer holds the column names
   std::optional<std::uint64_t> limit = std::nullopt;  // given: at most this many rows, answered with the total
+  // true: the answer also says what the statement did (its kind and changed
+  // rows), and a failure where in the text it lies
+  std::optional<bool> outcome = std::nullopt;
 };
 
 // Parses the body of a call: empty means no arguments; anything but an
@@ -90,6 +104,8 @@ class ArgumentReader {
   Result<std::optional<std::string>> optional_string(const char* key) const;
   Result<std::optional<bool>> optional_bool(const char* key) const;
   Result<std::optional<std::uint64_t>> optional_u64(const char* key) const;
+  // A list of strings, with `null` or an absent key read as empty.
+  Result<std::vector<std::string>> optional_string_list(const char* key) const;
   Result<OrderMap> order_map(const char* key) const;
   Result<std::vector<Filter>> filter_list(const char* key) const;
   // The same, with `null` or an absent key read as empty.
@@ -107,6 +123,7 @@ class ArgumentReader {
 Result<OpenArgs> decode_open(const ArgumentReader& in);
 Result<CreateSheetArgs> decode_create_sheet(const ArgumentReader& in);
 Result<TableArgs> decode_table(const ArgumentReader& in);
+Result<InfoArgs> decode_info(const ArgumentReader& in);
 Result<SelectArgs> decode_select(const ArgumentReader& in);
 Result<CountArgs> decode_count(const ArgumentReader& in);
 Result<CancelCountArgs> decode_cancel_count(const ArgumentReader& in);

@@ -42,7 +42,7 @@ const std::vector<Command>& command_table() {
       {"invoke_init", Runs::at_once, without_args(invoke_init)},
       {"invoke_open", Runs::at_once, with_args(decode_open, invoke_open)},
       {"invoke_create_sheet", Runs::at_once, with_args(decode_create_sheet, invoke_create_sheet)},
-      {"invoke_info", Runs::under_lock, with_args(decode_table, invoke_info)},
+      {"invoke_info", Runs::under_lock, with_args(decode_info, invoke_info)},
       {"invoke_select", Runs::under_lock, with_args(decode_select, invoke_select)},
       {"invoke_update", Runs::under_lock, with_args(decode_update, invoke_update)},
       {"invoke_remove", Runs::under_lock, with_args(decode_table, invoke_remove)},
@@ -56,6 +56,13 @@ const std::vector<Command>& command_table() {
       {"invoke_cancel_count", Runs::at_once, with_args(decode_cancel_count, invoke_cancel_count)},
   };
   return table;
+}
+
+// The rejection of a failed call: the error's text as a JSON string, or, for
+// an error that says where in the caller's SQL it lies, {"message", "offset"}.
+std::string failure_json(const Error& error) {
+  if (!error.sql_offset) return to_json_text(error.message);
+  return to_json_text(OrderedJson{{"message", error.message}, {"offset", *error.sql_offset}});
 }
 
 const Command* find_command(std::string_view name) {
@@ -94,7 +101,7 @@ CommandOutcome run_command(std::string_view name, std::string_view body, const C
         [&] {
           Result<OrderedJson> result = run(context, reader);
           outcome = result ? CommandOutcome{CommandStatus::ok, to_json_text(result.value())}
-                           : CommandOutcome{CommandStatus::failed, to_json_text(result.error()), result.kind()};
+                           : CommandOutcome{CommandStatus::failed, failure_json(result.failure()), result.kind()};
         },
         [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what), ErrorKind::internal}; });
     return outcome;

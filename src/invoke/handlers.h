@@ -10,7 +10,7 @@ namespace sheetlark {
 Result<OrderedJson> invoke_init(const CommandContext& context);
 Result<OrderedJson> invoke_open(const CommandContext& context, const OpenArgs& args);
 Result<OrderedJson> invoke_create_sheet(const CommandContext& context, const CreateSheetArgs& args);
-Result<OrderedJson> invoke_info(const CommandContext& context, const TableArgs& args);
+Result<OrderedJson> invoke_info(const CommandContext& context, const InfoArgs& args);
 Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArgs& args);
 Result<OrderedJson> invoke_count(const CommandContext& context, const CountArgs& args);
 Result<OrderedJson> invoke_cancel_count(const CommandContext& context, const CancelCountArgs& args);

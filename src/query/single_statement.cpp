@@ -16,9 +16,8 @@ bool is_sql_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // refusing its rows also takes back what it changed.
 constexpr const char* kSavepointName = "sheetlark_single_statement";
 
-}  // namespace
-
-bool is_statement_filler(std::string_view text) {
+// The length of the filler (white space, semicolons, comments) at the start of `text`.
+std::size_t filler_length(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -26,21 +25,38 @@ bool is_statement_filler(std::string_view text) {
       ++i;
     } else if (text.substr(i, 2) == "--") {
       const std::size_t newline = text.find('\n', i + 2);
-      if (newline == std::string_view::npos) return true;
+      if (newline == std::string_view::npos) return text.size();
       i = newline + 1;
     } else if (text.substr(i, 2) == "/*") {
       // An unterminated block comment runs to the end of the text, as in SQLite.
       const std::size_t close = text.find("*/", i + 2);
-      if (close == std::string_view::npos) return true;
+      if (close == std::string_view::npos) return text.size();
       i = close + 2;
     } else {
-      return false;
+      break;
     }
   }
-  return true;
+  return i;
 }
 
-Result<Statement> prepare_single(sqlite3* db, std::string_view sql) {
+// Where the last failure lies, from SQLite (3.38 and later): its offset counts
+// from the text it was given, which starts `base` bytes into the caller's.
+void note_error_offset(sqlite3* db, std::size_t base, std::optional<std::size_t>& failed_at) {
+#if SQLITE_VERSION_NUMBER >= 3038000
+  const int offset = sqlite3_error_offset(db);
+  if (offset >= 0) failed_at = base + static_cast<std::size_t>(offset);
+#else
+  (void)db;
+  (void)base;
+  (void)failed_at;
+#endif
+}
+
+}  // namespace
+
+bool is_statement_filler(std::string_view text) { return filler_length(text) == text.size(); }
+
+Result<Statement> prepare_single(sqlite3* db, std::string_view sql, std::optional<std::size_t>* failed_at) {
   const char* cursor = sql.data();
   const char* const end = sql.data() + sql.size();
   while (cursor < end) {
@@ -48,14 +64,19 @@ Result<Statement> prepare_single(sqlite3* db, std::string_view sql) {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, cursor, static_cast<int>(end - cursor), &raw, &tail);
     Statement stmt(raw);
-    if (rc != SQLITE_OK) return database_error(db, rc);
+    if (rc != SQLITE_OK) {
+      if (failed_at != nullptr) note_error_offset(db, static_cast<std::size_t>(cursor - sql.data()), *failed_at);
+      return database_error(db, rc);
+    }
     if (tail == nullptr || tail <= cursor) tail = end;
     if (!stmt) {
       // Only filler up to `tail` (a lone semicolon or a comment): look further.
       cursor = tail;
       continue;
     }
-    if (!is_statement_filler(std::string_view(tail, static_cast<std::size_t>(end - tail)))) {
+    const std::string_view rest(tail, static_cast<std::size_t>(end - tail));
+    if (!is_statement_filler(rest)) {
+      if (failed_at != nullptr) *failed_at = static_cast<std::size_t>(tail - sql.data()) + filler_length(rest);
       return Error(ErrorKind::multiple_statements, kMultipleStatementsText);
     }
     return stmt;

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "core/result.h"
@@ -21,8 +23,11 @@ bool is_statement_filler(std::string_view text);
 
 // Prepares the one statement of `sql`. Filler before and after it is allowed;
 // a second statement fails with kMultipleStatementsText. A text that is all
-// filler gives a null statement (there is nothing to run).
-Result<Statement> prepare_single(sqlite3* db, std::string_view sql);
+// filler gives a null statement (there is nothing to run). When it fails and
+// `failed_at` is given, it receives where in `sql` the fault lies, in bytes:
+// the token SQLite could not take, or the start of the second statement; it
+// is left alone when SQLite does not say.
+Result<Statement> prepare_single(sqlite3* db, std::string_view sql, std::optional<std::size_t>* failed_at = nullptr);
 
 // Runs the one statement of `sql` for its effect. A statement that yields a
 // row fails with kReturnedResultsText and leaves the database as it was: a

@@ -22,6 +22,10 @@ struct PackedResource {
 
 inline constexpr std::string_view kIndexPage = "/index.html";
 
+// %XX escapes decoded (a broken one is kept as it stands); with
+// `plus_is_space`, as in a query, '+' is a space.
+std::string percent_decoded(std::string_view text, bool plus_is_space = false);
+
 // The path part of a request target: query and fragment dropped, %XX escapes
 // decoded, "/" prepended when missing.
 std::string request_path(std::string_view target);

@@ -1,6 +1,8 @@
 // The desktop shell seen from the core: one small platform-neutral interface.
-// A platform provides `create_desktop_shell` (GTK/WebKitGTK on Linux); nothing
-// platform-specific appears above this header.
+// A platform provides `create_desktop_shell` (GTK/WebKitGTK on Linux); the
+// browser mode (shell/http/browser_shell.h) serves the same UI over HTTP
+// behind the same interface. Nothing platform-specific appears above this
+// header.
 #pragma once
 
 #include <functional>
@@ -34,8 +36,12 @@ class DesktopShell {
   virtual std::shared_ptr<EventSink> event_sink() = 0;
   virtual void set_command_handler(CommandHandler handler) = 0;
   // Creates the main window and runs the event loop until the last window
-  // closes. Returns the process exit status.
+  // closes (the browser mode: until SIGINT or SIGTERM). Returns the process
+  // exit status.
   virtual int run() = 0;
+  // Called after run(), once the commands and workers have stopped: removes
+  // what the shell kept for this run (the browser mode's uploaded files).
+  virtual void finish() {}
 };
 
 Result<std::unique_ptr<DesktopShell>> create_desktop_shell(const ShellConfig& config, int& argc, char**& argv);

@@ -18,4 +18,9 @@ void decode_euc_jp(std::string_view bytes, std::string& out);
 // sequences.
 std::size_t utf8_well_formed_prefix(std::string_view bytes);
 
+// True if `sample` is well-formed UTF-8, allowing the last character to be
+// cut short when the sample was cut out of something longer: well-formed text
+// must not lose UTF-8 just because the cut falls inside a character.
+bool utf8_sample(std::string_view sample, bool cut_from_longer);
+
 }  // namespace sheetlark::text

@@ -12,21 +12,23 @@
 #include "text/utf8_sequence.h"
 
 namespace sheetlark {
+
+namespace text {
+
+bool utf8_sample(std::string_view sample, bool cut_from_longer) {
+  const std::size_t valid = utf8_well_formed_prefix(sample);
+  if (valid == sample.size()) return true;
+  if (!cut_from_longer) return false;
+  const auto* rest = reinterpret_cast<const unsigned char*>(sample.data()) + valid;
+  const auto* end = reinterpret_cast<const unsigned char*>(sample.data()) + sample.size();
+  return read_utf8(rest, end).code_point == utf8_truncated;
+}
+
+}  // namespace text
+
 namespace {
 
 constexpr std::size_t sample_length = 2048;
-
-// True if `sample` is well-formed UTF-8, allowing the last character to be
-// cut short when the sample was cut out of a longer line: a well-formed first
-// line must not lose UTF-8 just because byte 2048 falls inside a character.
-bool sample_is_utf8(std::string_view sample, bool cut_from_longer_line) {
-  const std::size_t valid = text::utf8_well_formed_prefix(sample);
-  if (valid == sample.size()) return true;
-  if (!cut_from_longer_line) return false;
-  const auto* rest = reinterpret_cast<const unsigned char*>(sample.data()) + valid;
-  const auto* end = reinterpret_cast<const unsigned char*>(sample.data()) + sample.size();
-  return text::read_utf8(rest, end).code_point == text::utf8_truncated;
-}
 
 std::size_t count_replacement_characters(std::string_view text) {
   std::size_t count = 0;
@@ -47,7 +49,7 @@ std::optional<DetectedEncoding> byte_order_mark(std::string_view first_line) {
 // UTF-8, EUC-JP or Shift_JIS, judged on the first 2048 bytes of `line`.
 Encoding sample_encoding(std::string_view line) {
   const std::string_view sample = line.substr(0, std::min(line.size(), sample_length));
-  if (sample_is_utf8(sample, line.size() > sample.size())) return Encoding::utf8;
+  if (text::utf8_sample(sample, line.size() > sample.size())) return Encoding::utf8;
 
   // Neither legacy decoder produces U+FFFD from a mapped character, so every
   // U+FFFD in the output is a decoding error.

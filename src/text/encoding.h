@@ -30,6 +30,14 @@ DetectedEncoding detect_encoding(std::string_view first_line);
 // Shift_JIS file under a plain header row is still read as Shift_JIS.
 std::optional<DetectedEncoding> settle_encoding(std::string_view line, bool first_line);
 
+// Whether the first bytes of a file (`start`; `whole` when they are the whole
+// file) read as text in one of the encodings: a byte order mark says so at
+// once (a UTF-16 file holds NUL bytes by nature); otherwise a NUL byte says
+// not, and so do more than a few per cent of characters that are control
+// characters (other than tab, line breaks and form feed) or that no decoder
+// could read, in the encoding detect_encoding would choose.
+bool looks_like_text(std::string_view start, bool whole);
+
 // Decodes one line (without its line break) into `out` as UTF-8, replacing
 // the previous content of `out` (its capacity is reused, so a caller that keeps
 // one buffer decodes without allocating).

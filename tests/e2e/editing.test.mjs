@@ -9,78 +9,10 @@ import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 import { writeCsv } from './fixtures.mjs';
+import { button, cellPoint, COLUMN, COMMIT, commit, menuOn, query, ROW, selectCell, sheetTable, typeInto } from './grid_actions.mjs';
 import { harnessForFile, Keys, requireTools, runTool, stop, waitFor } from './harness.mjs';
 
 const shared = harnessForFile();
-
-const button = (name) => `button[aria-label="${name}"]`;
-const COMMIT = button('修正を SQLite に反映する');
-const menuItem = (text) => ({ xpath: `//div[contains(@class,'grid-context-menu')]//button[normalize-space(.)='${text}']` });
-
-// The grid's geometry as the program sets it: 100 px row headers, 150 px columns, a 30 px header row and
-// 25 px rows.
-const ROW_HEADER = 100;
-const COLUMN = 150;
-const HEADER = 30;
-const ROW = 25;
-
-/** Window coordinates of the middle of a cell. */
-async function cellPoint(program, col, row) {
-  const canvas = await waitFor(() => program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]'), {
-    until: (r) => r !== null && r.width > 0,
-    what: "the grid's canvas",
-  });
-  return [canvas.x + ROW_HEADER + COLUMN * col + COLUMN / 2, canvas.y + HEADER + ROW * row + ROW / 2];
-}
-
-/** One query through the console's command, from the page: the tests' own look at the database. */
-async function query(program, sql) {
-  const answer = await program.pageFetch('/ipc/invoke_query_console', JSON.stringify({ query: sql }));
-  assert.equal(answer.status, 200, answer.body);
-  return JSON.parse(answer.body);
-}
-
-async function sheetTable(program) {
-  const rows = await query(program, "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'T*'");
-  assert.equal(rows.length, 1, JSON.stringify(rows));
-  return rows[0][0];
-}
-
-/** Selects a cell, opens its editor with Enter, replaces its text and confirms with Enter. */
-async function typeInto(program, col, row, text) {
-  const before = (await program.screen()).view.pendingCount;
-  const [x, y] = await cellPoint(program, col, row);
-  const editorOpen = () => program.execute(() => document.querySelector('#portal textarea') !== null);
-  for (let attempt = 1; !(await editorOpen()); attempt++) {
-    await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
-    await program.waitForScreen((s) => s.selection === `${row},${col},${row},${col}`, `cell ${col},${row} selected`);
-    await program.pressKeys(Keys.ENTER);
-    try {
-      await waitFor(editorOpen, { until: (open) => open, what: `the editor of cell ${col},${row}`, timeoutMs: 5000 });
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
-  await program.pressKeys(Keys.CONTROL, 'a');
-  await program.typeText(text);
-  await program.pressKeys(Keys.ENTER);
-  return program.waitForScreen((s) => s.view.pendingCount > before || s.view.redoCount > 0, `the edit of cell ${col},${row} pending`);
-}
-
-/** Opens the grid's right-click menu on a cell and chooses `item`, waiting for `effect`. */
-async function menuOn(program, col, row, item, effect, what) {
-  const [x, y] = await cellPoint(program, col, row);
-  await program.pointer([{ move: [x, y] }, { down: true, button: 2 }, { up: true, button: 2 }]);
-  await program.waitForScreen((s) => s.gridMenu.includes(item), `the grid menu on cell ${col},${row}`);
-  return program.clickAndWait(menuItem(item), effect, { what });
-}
-
-/** Clicks a cell and waits until it is the only one selected. */
-async function selectCell(program, col, row) {
-  const [x, y] = await cellPoint(program, col, row);
-  await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
-  return program.waitForScreen((s) => s.selection === `${row},${col},${row},${col}`, `cell ${col},${row} selected`);
-}
 
 /**
  * Puts `text` on the system clipboard of the harness's display as another program does: xclip owns the
@@ -104,14 +36,6 @@ async function clipboardFromAnotherProgram(harness, dir, text) {
     throw error;
   }
   return end;
-}
-
-async function commit(program) {
-  const before = (await program.screen()).view.pageKey;
-  return program.clickAndWait(COMMIT, (s) => s.settled && s.view.pendingCount === 0 && s.view.pageKey > before, {
-    what: 'the commit and the page after it',
-    timeoutMs: 30000,
-  });
 }
 
 describe('editing a sheet', () => {

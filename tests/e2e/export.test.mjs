@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
+import { answerSaveDialogs, choose, exportState, exportWith, openDialog, waitForExports } from './export_flow.mjs';
 import { harnessForFile, waitFor } from './harness.mjs';
 import {
   apply,
@@ -27,7 +28,6 @@ const shared = harnessForFile();
 
 const button = (name) => `button[aria-label="${name}"]`;
 const dialogButton = (text) => ({ xpath: `//div[contains(@class,'export-dialog')]//button[normalize-space(.)='${text}']` });
-const option = (select, value) => ({ xpath: `//select[@id='${select}']/option[@value='${value}']` });
 
 // The sheet: quotes, commas, a line break, an empty cell, Japanese text and a character Shift_JIS and EUC-JP
 // cannot hold in its first rows, then plain rows; 2,500 rows, so the second page is rows 1,001 to 2,000.
@@ -83,77 +83,6 @@ function firstDifference(actual, expected) {
   const around = (b) => b.subarray(Math.max(i - 20, 0), i + 20).toString('hex');
   return `sizes ${actual.length} and ${expected.length}; first difference at byte ${i}: ${around(actual)} vs ${around(expected)}`;
 }
-
-/**
- * Answers the save dialog in the page: each request is recorded and gets the next path of __saveAnswers
- * (null: cancelled). Counts the exports asked for and the export events that arrive.
- */
-function answerSaveDialogs(program) {
-  return program.execute(() => {
-    const realFetch = window.fetch.bind(window);
-    window.__saveAnswers = [];
-    window.__saveRequests = [];
-    window.__exportCalls = 0;
-    window.__finished = 0;
-    window.__failures = [];
-    window.addEventListener('emit-finish', () => window.__finished++);
-    window.addEventListener('emit-error', (e) => window.__failures.push(e.detail));
-    window.fetch = async (url, init) => {
-      if (url === '/shell/save_dialog') {
-        window.__saveRequests.push(JSON.parse(init.body));
-        return new Response(JSON.stringify(window.__saveAnswers.shift() ?? null), { status: 200 });
-      }
-      if (url === '/ipc/invoke_export') window.__exportCalls++;
-      return realFetch(url, init);
-    };
-  });
-}
-
-const exportState = (program) =>
-  program.execute(() => ({
-    requests: window.__saveRequests,
-    calls: window.__exportCalls,
-    finished: window.__finished,
-    failures: window.__failures,
-  }));
-
-async function openDialog(program) {
-  return program.clickAndWait(button('CSVファイルをエクスポート'), (s) => s.exportDialog !== null, {
-    what: 'the export dialog',
-  });
-}
-
-/** Sets the open dialog's choices one by one, checking each. */
-async function choose(program, choices) {
-  for (const [key, select] of [['encoding', 'export-encoding'], ['lineEnding', 'export-line-ending']]) {
-    if (choices[key] === undefined) continue;
-    await program.clickAndWait(option(select, choices[key]), (s) => s.exportDialog?.[key] === choices[key], {
-      what: `${key} ${choices[key]}`,
-    });
-  }
-  const switches = { bom: 'bom-switch', quoteAll: 'quote-switch', escapeNewline: 'escape-switch', all: 'all-switch' };
-  for (const [key, id] of Object.entries(switches)) {
-    const s = await program.screen();
-    if (choices[key] === undefined || s.exportDialog[key] === null || s.exportDialog[key] === choices[key]) continue;
-    await program.clickAndWait(`#${id}`, (s) => s.exportDialog?.[key] === choices[key], { what: `${key} ${choices[key]}` });
-  }
-}
-
-/** Exports with `choices` into `file` (null: the save dialog is cancelled); resolves once the dialog is closed. */
-async function exportWith(program, choices, file) {
-  await openDialog(program);
-  await choose(program, choices);
-  await program.execute((answer) => window.__saveAnswers.push(answer), [file]);
-  await program.clickAndWait(dialogButton('エクスポート'), (s) => s.exportDialog === null, { what: 'the dialog closed' });
-}
-
-/** Waits until `count` exports have ended (emit-finish or emit-error) and resolves with the page's record. */
-const waitForExports = (program, count) =>
-  waitFor(() => exportState(program), {
-    until: (st) => st.finished + st.failures.length >= count,
-    what: `${count} exports ended`,
-    timeoutMs: 20000,
-  });
 
 const exporting = (s) => s.toasts.filter((t) => t.status === 'exporting').length;
 

@@ -36,6 +36,10 @@
 //   coordinates (`program.rectOf(target)` says where an element is).
 // - `harness.open(files, { env })` starts the program with extra environment variables (for example
 //   GTK_THEME=Adwaita:dark for a dark system colour scheme).
+// - Two modes, chosen by SHEETLARK_E2E_MODE (or `Harness.start({ mode })`): "window" (the default: the program's
+//   own window under WebKitWebDriver) and "browser" (`sheetlark --serve` in headless Chromium under chromedriver,
+//   served_program.mjs). Sessions, scripts, keys and the screen work alike in both; a flow is written once and
+//   reaches the services that differ (the file dialogs) through file_dialogs.mjs.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { constants } from 'node:fs';
@@ -50,6 +54,10 @@ import { fixtureDir, removeFixtureDir } from './fixtures.mjs';
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 export const binary = path.resolve(repoRoot, process.env.SHEETLARK_BINARY ?? 'build/release/sheetlark');
+
+/** The mode the tests run in unless a file asks for one: "window" or "browser". */
+export const mode = process.env.SHEETLARK_E2E_MODE ?? 'window';
+if (mode !== 'window' && mode !== 'browser') throw new Error(`SHEETLARK_E2E_MODE must be window or browser, not ${mode}`);
 
 // Must match the application name the program reports to WebDriver.
 const browserName = 'Sheetlark';
@@ -168,7 +176,7 @@ function isAlive(pid) {
   }
 }
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.on('error', reject);
@@ -245,7 +253,7 @@ export class WebDriverError extends Error {
 // hangs runs into it.
 const commandTimeoutMs = 120000;
 
-async function call(url, method, route, body) {
+export async function call(url, method, route, body) {
   let response;
   let answer;
   try {
@@ -389,8 +397,10 @@ export function readScreen() {
     rowNumbers: (viewElement.dataset.rowNumbers ?? '').split(',').filter((n) => n !== '').map(Number),
     /** the strip above the grid that tells about the last table settings applied */
     notice: viewElement.querySelector('[data-testid=sheet-notice]')?.textContent ?? null,
-    /** the search field's "該当 n 件" while the rows are narrowed */
+    /** the toolbar's "該当 n 件" while the rows are narrowed */
     matchedText: viewElement.querySelector('[data-testid=matched-text]')?.textContent ?? null,
+    /** the offer to make the first row the column names, when it is shown */
+    headerOffer: viewElement.querySelector('[data-testid=header-offer]')?.textContent ?? null,
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;
@@ -480,6 +490,8 @@ export function readScreen() {
     selection: gridElement?.dataset.selection ?? null,
     /** the grid's column widths in screen order */
     columnWidths: gridElement ? gridElement.dataset.columnWidths.split(',').map(Number) : null,
+    /** the heights of the grid's first rows (at most 10) */
+    rowHeights: gridElement ? (gridElement.dataset.rowHeights ?? '').split(',').filter((h) => h !== '').map(Number) : null,
     /** what the sheet view shows in place of the grid when the sheet has no rows */
     emptyState: text('.sheet-empty-state'),
     /** the strip above the grid that says why a load failed */
@@ -719,10 +731,10 @@ export class ProgramSession {
  * One harness and one fixture folder for the tests of a file: started before its first test, stopped and
  * removed after its last. Read them as `shared.harness` and `shared.dir` inside the tests.
  */
-export function harnessForFile() {
+export function harnessForFile(options = {}) {
   const shared = { harness: null, dir: null };
   before(async () => {
-    shared.harness = await Harness.start();
+    shared.harness = await Harness.start(options);
     shared.dir = await fixtureDir();
   });
   after(async () => {
@@ -732,13 +744,18 @@ export function harnessForFile() {
   return shared;
 }
 
-/** Xvfb plus WebKitWebDriver, shared by the sessions of one test file. */
+/** Xvfb plus WebKitWebDriver, shared by the sessions of one test file (in the browser mode: chromedriver). */
 export class Harness {
-  static async start() {
+  static async start({ mode: chosen = mode } = {}) {
     await access(binary).catch(() => {
       throw new Error(`no program at ${binary}: build it first, or set SHEETLARK_BINARY`);
     });
+    if (chosen === 'browser') {
+      const { BrowserHarness } = await import('./served_program.mjs');
+      return BrowserHarness.start();
+    }
     const harness = new Harness();
+    harness.mode = 'window';
     ({ xvfb: harness.xvfb, display: harness.display } = await startXvfb());
     ({ driver: harness.driver, url: harness.url } = await startDriver(harness.display));
     harness.sessions = [];

@@ -48,6 +48,10 @@ export async function resizeColumn(program, g, width) {
 
 /** Clicks the filter button in the header of grid column `g` and waits for its dialog. */
 export async function openColumnSettings(program, g) {
+  // A dialog closed a moment ago may still be fading out; its backdrop would take the click.
+  await waitFor(() => program.execute(() => document.querySelector('.modal-backdrop') === null), {
+    what: 'no dialog backdrop left',
+  });
   const screen = await program.waitForSettled(`a settled screen before opening the settings of column ${g}`);
   const widths = screen.columnWidths;
   const name = screen.view.headers[g].name;
@@ -56,7 +60,25 @@ export async function openColumnSettings(program, g) {
   await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
   const title = `${name} - 並べ替え・フィルタ`;
   await program.waitForScreen((s) => s.dialogs.includes(title), `the dialog "${title}"`);
+  await dialogInPlace(program);
   return columnDialog(program);
+}
+
+/**
+ * Waits until the open dialog has slid into place: while it moves, a click aimed at one of its buttons can
+ * land beside it.
+ */
+export async function dialogInPlace(program) {
+  let last = null;
+  await waitFor(
+    async () => {
+      const top = await program.execute(() => document.querySelector('.modal.show .modal-dialog')?.getBoundingClientRect().top ?? null);
+      const still = top !== null && top === last;
+      last = top;
+      return still;
+    },
+    { what: 'the dialog in place' },
+  );
 }
 
 /** What the column settings dialog holds: sort order and type, and each condition. */

@@ -8,7 +8,8 @@ import { access, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { dropFiles, fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { Harness, Keys, requireTools, runTool, waitFor, xdotool } from './harness.mjs';
+import { selectColumnCells } from './grid_actions.mjs';
+import { Harness, requireTools, runTool, waitFor, xdotool } from './harness.mjs';
 
 let harness;
 let dir;
@@ -21,36 +22,6 @@ after(async () => {
   await harness?.stop();
   await removeFixtureDir(dir);
 });
-
-// The grid's geometry as the program sets it: 100 px row headers, 150 px columns, a 30 px header row and
-// 25 px rows.
-const ROW_HEADER = 100;
-const COLUMN = 150;
-const HEADER = 30;
-const ROW = 25;
-
-const SWITCH = '#custom-toggle-switch';
-const modalButton = (text) => ({ xpath: `//div[contains(@class,'modal') and contains(@class,'show')]//button[normalize-space(.)='${text}']` });
-const MODE_DIALOG = '動作モード切り替え';
-
-/** Window coordinates of the centre of a cell (column `col`, row `row`, both from 0) of the grid. */
-async function cellPoint(program, col, row) {
-  const canvas = await waitFor(() => program.rectOf('.sheet-grid canvas[data-testid=data-grid-canvas]'), {
-    until: (r) => r !== null && r.width > 0,
-    what: "the grid's canvas",
-  });
-  return [canvas.x + ROW_HEADER + COLUMN * col + COLUMN / 2, canvas.y + HEADER + ROW * row + ROW / 2];
-}
-
-/** Selects rows `first` to `last` of column A: a click on the first, Shift+Down to the last. */
-async function selectColumnA(program, first, last) {
-  await program.waitForSettled();
-  const [x, y] = await cellPoint(program, 0, first);
-  await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
-  await program.waitForScreen((s) => s.selection === `${first},0,${first},0`, `A${first + 1} selected`);
-  for (let r = first; r < last; r++) await program.pressKeys(Keys.SHIFT, Keys.ARROW_DOWN);
-  await program.waitForScreen((s) => s.selection === `${first},0,${last},0`, `A${first + 1}:A${last + 1} selected`);
-}
 
 const stats = (s) => [s.statusBar.average, s.statusBar.count, s.statusBar.sum];
 
@@ -95,7 +66,7 @@ describe('the status bar in the real program', () => {
         [12, 13, ['平均: 10.50', '個数: 2', '合計: 21']],
       ];
       for (const [first, last, expected] of cases) {
-        await selectColumnA(program, first, last);
+        await selectColumnCells(program, 0, first, last);
         const s = await program.waitForScreen(
           (s) => JSON.stringify(stats(s)) === JSON.stringify(expected),
           `the statistics of ${JSON.stringify(CELLS.slice(first, last + 1))}: ${JSON.stringify(expected)}`,

@@ -1,6 +1,7 @@
 // End-to-end tests of the table settings ("高度な設定") and the search field, in the real program: hiding
-// columns, display names taken from the first row, "キャンセル", renaming the table (refused, then taken), and
-// a search that narrows the rows, is counted, and goes with Escape. One program session runs the steps in
+// columns, the first row made the header row (the column names, no longer a data row) and taken back,
+// "キャンセル", renaming the table (refused, then taken), and a search that narrows the rows, is counted, and
+// goes with Escape. One program session runs the steps in
 // order; each step starts from what the one before left.
 
 import assert from 'node:assert/strict';
@@ -99,16 +100,33 @@ describe('table settings', () => {
     assert.deepEqual(s.firstRows[0], HEADER_LINE.slice(0, 3));
   });
 
-  it('takes the names from the first row for the shown columns; hidden ones keep theirs, the row stays', async () => {
+  it('makes the first row the header row: every column named after it, the row no longer among the rows', async () => {
     const open = await openTableSettings();
     assert.equal(open.count, '3 / 5 列表示中');
     await program.click(dialogButton('ヘッダー行をカラム名に設定'));
     const named = await waitForDialog((d) => d.columns[0].name === '商品', 'the names from the first row');
-    assert.deepEqual(named.columns.map((c) => c.name), ['商品', '価格', '数量', 'D', 'E']);
-    const s = await applyTable((sc) => sc.view.headers[0].name === '商品', 'the new headers');
+    // Hidden columns are named too: the names come from the sheet's first row, not from the grid.
+    assert.deepEqual(named.columns.map((c) => c.name), HEADER_LINE);
+    const s = await applyTable((sc) => sc.view.headers[0].name === '商品' && sc.view.total === ROWS, 'the new headers');
     assert.deepEqual(names(s), ['商品', '価格', '数量']);
-    assert.deepEqual(s.firstRows[0], ['商品', '価格', '数量']);
-    assert.equal(s.view.total, ROWS + 1);
+    assert.deepEqual(s.firstRows[0], row(1).slice(0, 3));
+    assert.deepEqual(s.view.rowNumbers.slice(0, 2), [1, 2]);
+    assert.equal(s.total, `全 ${ROWS} 件`);
+  });
+
+  it('turns the header row back into the first data row in the same dialog, and makes it the header again', async () => {
+    await openTableSettings();
+    await program.click(dialogButton('ヘッダー行をデータに戻す'));
+    const lettered = await waitForDialog((d) => d.columns[0].name === 'A', 'the letters back');
+    assert.deepEqual(lettered.columns.map((c) => c.name), ['A', 'B', 'C', 'D', 'E']);
+    let s = await applyTable((sc) => sc.view.total === ROWS + 1, 'the header row a data row again');
+    assert.deepEqual(names(s), ['A', 'B', 'C']);
+    assert.deepEqual(s.firstRows[0], HEADER_LINE.slice(0, 3));
+    await openTableSettings();
+    await program.click(dialogButton('ヘッダー行をカラム名に設定'));
+    await waitForDialog((d) => d.columns[0].name === '商品', 'the names from the first row');
+    s = await applyTable((sc) => sc.view.total === ROWS && sc.view.headers[0].name === '商品', 'the header row again');
+    assert.deepEqual(s.firstRows[0], row(1).slice(0, 3));
   });
 
   it('"キャンセル" leaves headers and columns as they were; the next opening shows the current state', async () => {
@@ -123,7 +141,7 @@ describe('table settings', () => {
     assert.deepEqual(names(after), names(before));
     const again = await openTableSettings();
     assert.equal(again.count, '3 / 5 列表示中');
-    assert.deepEqual(again.columns.map((c) => c.name), ['商品', '価格', '数量', 'D', 'E']);
+    assert.deepEqual(again.columns.map((c) => c.name), HEADER_LINE);
     await program.click(dialogButton('キャンセル'));
     await program.waitForScreen((s) => s.dialogs.length === 0, 'the dialog closed');
   });
@@ -140,7 +158,7 @@ describe('table settings', () => {
     // The sheet keeps working under its real name.
     const reloaded = await program.clickAndWait(
       'button[aria-label="再度データを取得する"]',
-      (sc) => sc.view.pageKey > s.view.pageKey && sc.view.pageRows === ROWS + 1,
+      (sc) => sc.view.pageKey > s.view.pageKey && sc.view.pageRows === ROWS,
       { what: 'a reload after the refused rename' },
     );
     assert.deepEqual(names(reloaded), ['商品', '価格', '数量']);
@@ -166,7 +184,7 @@ describe('table settings', () => {
     await waitForDialog((d) => d.table === 'Sales 2024', 'the name typed');
     await program.click(dialogButton('適用'));
     const s = await program.waitForScreen(
-      (sc) => sc.tabTables[0] === 'Sales 2024' && sc.tabs[0].active && sc.settled && sc.view.pageRows === ROWS + 1 && gridShowsPage(sc),
+      (sc) => sc.tabTables[0] === 'Sales 2024' && sc.tabs[0].active && sc.settled && sc.view.pageRows === ROWS && gridShowsPage(sc),
       'the sheet under its new name',
     );
     assert.equal(s.view.notice, null);
@@ -177,7 +195,7 @@ describe('table settings', () => {
       (sc) => sc.view.pageKey > s.view.pageKey && gridShowsPage(sc),
       { what: 'a page under the new name' },
     );
-    assert.deepEqual(next.firstRows[1].slice(0, 3), row(1).slice(0, 3));
+    assert.deepEqual(next.firstRows[0].slice(0, 3), row(1).slice(0, 3));
     const count = await program.pageFetch('/ipc/invoke_query_console', JSON.stringify({ query: 'SELECT COUNT(*) FROM "Sales 2024"' }));
     assert.equal(count.status, 200, count.body);
     const old = await program.pageFetch('/ipc/invoke_info', JSON.stringify({ table: oldTable }));
@@ -192,7 +210,7 @@ describe('table settings', () => {
     });
     const back = await program.clickAndWait(
       `[role=tab][data-table="${mine}"]`,
-      (sc) => sc.tabs[0].active && sc.settled && gridShowsPage(sc) && sc.view.pageRows === ROWS + 1,
+      (sc) => sc.tabs[0].active && sc.settled && gridShowsPage(sc) && sc.view.pageRows === ROWS,
       { what: 'the renamed sheet shown again' },
     );
     assert.deepEqual(names(back), ['商品', '価格', '数量']);
@@ -215,7 +233,7 @@ describe('search', () => {
     );
     assert.equal(found.view.matched, hits.length);
     assert.equal(found.view.matchedText, `該当 ${hits.length} 件`);
-    assert.deepEqual(found.view.rowNumbers, hits.map((i) => i + 1));
+    assert.deepEqual(found.view.rowNumbers, hits);
     // Any shown column: "300" stands in the prices; ASCII case does not count.
     const field = await program.find(FIELD);
     const searchFor = async (text) => {
@@ -229,8 +247,8 @@ describe('search', () => {
     // The notes are hidden (table settings above), so they are not searched.
     assert.equal((await searchFor('note1')).view.matched, 0);
     await (await program.find(FIELD)).type(Keys.ESCAPE);
-    const cleared = await program.waitForScreen((s) => s.settled && s.view.search === '' && s.view.pageRows === ROWS + 1, 'the search cleared');
+    const cleared = await program.waitForScreen((s) => s.settled && s.view.search === '' && s.view.pageRows === ROWS, 'the search cleared');
     assert.equal(cleared.view.matchedText, null);
-    assert.equal(cleared.view.matched, ROWS + 1);
+    assert.equal(cleared.view.matched, ROWS);
   });
 });

@@ -8,6 +8,8 @@ export interface Reply {
   status: 'ok' | 'failed' | 'unknown';
   json: unknown;
   badArguments: boolean;
+  /** the events the core sent while the call ran */
+  events: { name: string; payload: unknown }[];
 }
 
 export interface Call {

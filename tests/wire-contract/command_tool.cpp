@@ -2,9 +2,13 @@
 // contract test: reads one JSON object per line, {"command": name, "args":
 // {...}}, runs it against an in-memory database holding the sheet Tcontract
 // (three columns, three rows), and writes one JSON line per call:
-// {"status": "ok" | "failed" | "unknown", "json": <answer>, "badArguments": bool}.
+// {"status": "ok" | "failed" | "unknown", "json": <answer>, "badArguments": bool,
+//  "events": [{"name", "payload"}, ...]}, the events the call sent while it ran
+// (a worker's later events go with the call that is running when they come).
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "core/db_manager.h"
 #include "core/sheet_layout.h"
@@ -16,9 +20,20 @@ using namespace sheetlark;
 
 namespace {
 
-class DiscardingSink : public EventSink {
+class CollectingSink : public EventSink {
  public:
-  void emit(const std::string&, const OrderedJson&) override {}
+  void emit(const std::string& name, const OrderedJson& payload) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back({{"name", name}, {"payload", payload}});
+  }
+  OrderedJson take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(events_, OrderedJson::array());
+  }
+
+ private:
+  std::mutex mutex_;
+  OrderedJson events_ = OrderedJson::array();
 };
 
 Status make_contract_sheet(DbManager& manager) {
@@ -57,7 +72,8 @@ int main() {
     return 1;
   }
   Workers workers;
-  CommandContext context{*manager, std::make_shared<DiscardingSink>(), workers, {"/start/a.csv"}};
+  auto events = std::make_shared<CollectingSink>();
+  CommandContext context{*manager, events, workers, {"/start/a.csv"}};
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty()) continue;
@@ -70,7 +86,8 @@ int main() {
     const CommandOutcome outcome = run_command(call["command"].get<std::string>(), args, context);
     OrderedJson reply = {{"status", status_name(outcome.status)},
                          {"json", OrderedJson::parse(outcome.json)},
-                         {"badArguments", outcome.error_kind == ErrorKind::bad_argument}};
+                         {"badArguments", outcome.error_kind == ErrorKind::bad_argument},
+                         {"events", events->take()}};
     std::cout << reply.dump() << std::endl;
   }
   workers.stop_all();

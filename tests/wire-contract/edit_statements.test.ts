@@ -10,6 +10,7 @@ import {
   pageEditState,
   type EditState,
 } from '../../ui/sheet/editing/pendingEdits';
+import { headerRowStatements } from '../../ui/sheet/headerRow';
 import { call, run, type Call, type Reply } from './commandTool';
 
 const TABLE = 'Tcontract';
@@ -175,5 +176,25 @@ describe('edits committed to a real sheet', () => {
     expect(checkedOrder(rowsOf(replies[5]))).toEqual(['a', 'b', 'c']);
     expect(replies[6].status, JSON.stringify(replies[6].json)).toBe('ok');
     expect(checkedOrder(rowsOf(replies[7]))).toEqual(['changed', 'b', 'c', 'new']);
+  });
+
+  it('makes the first row the header row, which the core then keeps out of the rows, and takes it back', async () => {
+    const info = () => call('invoke_info', { table: TABLE });
+    const replies = await runAll([
+      call('invoke_update', { table: TABLE, list: headerRowStatements(TABLE, 1) }),
+      info(),
+      console(LIVE_ROWS),
+      // A second header row replaces the first, which is a data row again.
+      call('invoke_update', { table: TABLE, list: headerRowStatements(TABLE, 2) }),
+      info(),
+      call('invoke_update', { table: TABLE, list: headerRowStatements(TABLE, null) }),
+      info(),
+    ]);
+    for (const r of replies) expect(r.status, JSON.stringify(r.json)).toBe('ok');
+    expect(replies[1].json).toMatchObject({ total: 2, header: ['a', '1', 'x'] });
+    expect(checkedOrder(rowsOf(replies[2]))).toEqual(['b', 'c']);
+    expect(replies[4].json).toMatchObject({ total: 2, header: ['b', '2', 'y'] });
+    expect(replies[6].json).toMatchObject({ total: 3 });
+    expect(replies[6].json).not.toHaveProperty('header');
   });
 });

@@ -8,7 +8,7 @@ import { selectArgs } from '../../ui/sheet/pageQuery';
 import { exportArgs, exportResult, INITIAL_EXPORT_CHOICES } from '../../ui/sheet/exportChoices';
 import { COLUMN_LIMITS, RECORD_LIMITS } from '../../ui/workspace/newSheet';
 import { consoleArgs, readAnswer } from '../../ui/console/consoleQuery';
-import type { QueryConsoleRows } from '../../ui/transport';
+import type { Events, QueryConsoleRows } from '../../ui/transport';
 
 const columns: ColumnState[] = [
   { origin: 'col_1', name: 'A', index: 0, enable: true, width: 150, sorting: { sortOrder: 'desc', sortType: 'string' } },
@@ -95,7 +95,26 @@ describe('the core accepts what the UI sends', () => {
         ['c', '3'],
       ],
       total: 3,
+      kind: 'SELECT',
+      changes: null,
     });
+  });
+
+  it('the console learns what a statement did and where a failure lies; every window hears while it holds the database', async () => {
+    const [update, failed] = await run([
+      call('invoke_query_console', consoleArgs('UPDATE "Tcontract" SET col_1 = \'z\' WHERE id < 3')),
+      call('invoke_query_console', consoleArgs('SELECT *\nFRM "Tcontract"')),
+    ]);
+    expect(readAnswer(update.json as QueryConsoleRows)).toMatchObject({ columns: [], rows: [], kind: 'UPDATE', changes: 2 });
+    // The event as the UI declares it: its name and its payload's type.
+    const holding: { name: keyof Events; payload: Events['emit-query'] }[] = [
+      { name: 'emit-query', payload: true },
+      { name: 'emit-query', payload: false },
+    ];
+    expect(update.events).toEqual(holding);
+    // What the transport reads as a failure placed in the text (a SqlFailure).
+    expect(failed.status).toBe('failed');
+    expect(failed.json).toEqual({ message: 'near "FRM": syntax error', offset: 9 });
   });
 
   it('refuses a key the core does not know in place of one it needs', async () => {

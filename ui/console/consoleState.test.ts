@@ -2,11 +2,16 @@ import { describe, expect, it } from 'vitest';
 import type { QueryResult } from './consoleQuery';
 import { consoleReducer, initialConsoleState, type ConsoleAction, type ConsoleState } from './consoleState';
 
-const result = (name: string): QueryResult => ({ columns: [name], rows: [[name]], total: 1 });
+const result = (name: string): QueryResult => ({ columns: [name], rows: [[name]], total: 1, kind: 'SELECT', changes: null });
 const apply = (actions: ConsoleAction[], from: ConsoleState = initialConsoleState) => actions.reduce(consoleReducer, from);
 const started: ConsoleAction = { type: 'runStarted' };
 const succeeded = (name: string, elapsed = 5): ConsoleAction => ({ type: 'runSucceeded', result: result(name), elapsed });
-const failed = (message: string): ConsoleAction => ({ type: 'runFailed', message });
+const failed = (message: string, query = 'SELECT 1', offset: number | null = null): ConsoleAction => ({
+  type: 'runFailed',
+  message,
+  query,
+  offset,
+});
 
 describe('console state', () => {
   it('appends each answer as the newest result and makes its tab active', () => {
@@ -24,7 +29,7 @@ describe('console state', () => {
     expect(s.results).toBe(before.results);
     expect(s.elapsed).toBe(12);
     expect(s.active).toBe('editor');
-    expect(s.failure).toEqual({ kind: 'failed', message: 'near "SELEC": syntax error' });
+    expect(s.failure).toMatchObject({ kind: 'failed', message: 'near "SELEC": syntax error', text: 'SQL の実行に失敗しました (near "SELEC": syntax error)' });
     expect(apply([{ type: 'edit', query: 'x' }], s).failure).not.toBeNull();
     expect(apply([started], s).failure).toBeNull();
   });
@@ -40,12 +45,24 @@ describe('console state', () => {
   });
 
   it.each([
-    ['a stopped run says so instead of the database message', ['interrupted'], { kind: 'stopped' }, false],
-    ['another failure while stopping keeps its message', ['no such table: x'], { kind: 'failed', message: 'no such table: x' }, false],
-  ] as const)('%s', (_name, messages, failure, stillStopping) => {
-    const s = apply([started, { type: 'stopRequested' }, ...messages.map(failed)]);
-    expect(s.failure).toEqual(failure);
-    expect(s.stopping).toBe(stillStopping);
+    ['a stopped run says so instead of the database message', true, 'interrupted', { kind: 'stopped' }],
+    ['a run stopped from the main window says so too', false, 'interrupted', { kind: 'stopped' }],
+    ['another failure while stopping keeps its message', true, 'no such table: x', { kind: 'failed', message: 'no such table: x' }],
+  ] as const)('%s', (_name, askedHere, message, failure) => {
+    const s = apply([started, ...(askedHere ? [{ type: 'stopRequested' } as const] : []), failed(message)]);
+    expect(s.failure).toMatchObject(failure);
+    expect(s.stopping).toBe(false);
+  });
+
+  it('a failure keeps the text that was run and where in it the fault lies', () => {
+    const s = apply([started, failed('near "FRM": syntax error', 'SELECT *\nFRM t', 9)]);
+    expect(s.failure).toEqual({
+      kind: 'failed',
+      message: 'near "FRM": syntax error',
+      text: 'SQL の実行に失敗しました (near "FRM": syntax error)',
+      place: { from: 9, to: 12, line: 2, column: 1 },
+      query: 'SELECT *\nFRM t',
+    });
   });
 
   it('a stop request lasts until the last run on its way has answered, and means nothing without runs', () => {

@@ -2,13 +2,26 @@
 // the results in the order their answers came, the active tab, the runs on their way, the elapsed time of
 // the last successful run, the message of the last failed one, and whether the user asked to stop.
 
+import { failureText, faultPlace, INTERRUPTED_MESSAGE, type FaultPlace } from './consoleFailure';
 import type { QueryResult } from './consoleQuery';
 
 /** The editor tab, or the position of one result. */
 export type ConsoleTab = 'editor' | number;
 
 /** What the editor tab says about the last run that did not give a result. */
-export type RunFailure = { kind: 'failed'; message: string } | { kind: 'stopped' };
+export type RunFailure =
+  | {
+      kind: 'failed';
+      /** SQLite's message (or the transport's) as it came */
+      message: string;
+      /** what the user reads: Japanese, the message in parentheses */
+      text: string;
+      /** where in `query` the fault lies, when SQLite says */
+      place: FaultPlace | null;
+      /** the text that was run */
+      query: string;
+    }
+  | { kind: 'stopped' };
 
 export interface ConsoleState {
   query: string;
@@ -30,13 +43,11 @@ export type ConsoleAction =
   | { type: 'edit'; query: string }
   | { type: 'runStarted' }
   | { type: 'runSucceeded'; result: QueryResult; elapsed: number }
-  | { type: 'runFailed'; message: string }
+  /** `offset`: where the core placed the fault in `query` (bytes of its UTF-8 form), if it did */
+  | { type: 'runFailed'; message: string; query: string; offset?: number | null }
   | { type: 'stopRequested' }
   | { type: 'clearResults' }
   | { type: 'choose'; tab: ConsoleTab };
-
-/** SQLite's message for a statement that was stopped. */
-export const INTERRUPTED_MESSAGE = 'interrupted';
 
 export const initialConsoleState: ConsoleState = {
   query: '',
@@ -67,9 +78,13 @@ export function consoleReducer(state: ConsoleState, action: ConsoleAction): Cons
     }
     case 'runFailed': {
       // The message is shown in the editor tab, so that tab comes to the front; the result tabs and the elapsed
-      // time stay as they were. A run the user stopped says so instead of SQLite's "interrupted".
-      const stopped = state.stopping && action.message === INTERRUPTED_MESSAGE;
-      const failure: RunFailure = stopped ? { kind: 'stopped' } : { kind: 'failed', message: action.message };
+      // time stay as they were. A stopped run says so instead of SQLite's "interrupted", whichever window the
+      // user stopped it from.
+      const { message, query } = action;
+      const failure: RunFailure =
+        message === INTERRUPTED_MESSAGE
+          ? { kind: 'stopped' }
+          : { kind: 'failed', message, text: failureText(message), place: faultPlace(query, message, action.offset ?? null), query };
       return { ...state, ...runEnded(state), failure, active: 'editor' };
     }
     case 'stopRequested':

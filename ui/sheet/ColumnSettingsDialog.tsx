@@ -1,31 +1,51 @@
 // Sort and filter conditions of one column. Each opening starts from that column's own settings (the parent
 // mounts the dialog afresh for every opening); "キャンセル" and the close mark drop what was entered, "適用"
-// hands the settings back.
+// hands the settings back. A sort by number or date, or a comparison as numbers, that no cell of the column
+// can take part in (no cell has that form) says so, rather than leave the rows as they were without a word.
 
 import '../style/settings.css';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import Hint from '../workspace/Hint';
 import { Badge, Button, Card, Col, Form, InputGroup, Modal, Row } from 'react-bootstrap';
 import type { ColumnState, FilterCondition, FilterOperator, SortType } from './columnState';
 import {
   COMPARE_TYPES,
   hasCompareType,
+  missingFormText,
   newCondition,
   OPERATORS,
   settingsOf,
   SORT_ORDERS,
   SORT_TYPES,
+  type CellForm,
   type ColumnSettings,
 } from './columnSettings';
 
 interface ColumnSettingsDialogProps {
   column: ColumnState;
+  /** the forms (number, date) that some cell of the column has */
+  presentForms?(): Promise<readonly CellForm[]>;
   onApply(settings: ColumnSettings): void;
   onCancel(): void;
 }
 
-export default function ColumnSettingsDialog({ column, onApply, onCancel }: ColumnSettingsDialogProps) {
+export default function ColumnSettingsDialog({ column, presentForms, onApply, onCancel }: ColumnSettingsDialogProps) {
   const [settings, setSettings] = useState<ColumnSettings>(() => settingsOf(column));
   const { sortOrder, sortType, conditions } = settings;
+  // Which forms the column's cells have; null until the core said (or when it could not).
+  const [present, setPresent] = useState<ReadonlySet<CellForm> | null>(null);
+  useEffect(() => {
+    let current = true;
+    presentForms?.().then(
+      (forms) => current && setPresent(new Set(forms)),
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- asked once per opening
+  }, []);
+  const sortProblem = sortOrder === 'none' ? null : missingFormText(sortType, present);
 
   const setConditions = (change: (list: FilterCondition[]) => FilterCondition[]) =>
     setSettings((s) => ({ ...s, conditions: change(s.conditions) }));
@@ -34,7 +54,7 @@ export default function ColumnSettingsDialog({ column, onApply, onCancel }: Colu
   const addCondition = () => setConditions((list) => [...list, newCondition()]);
 
   return (
-    <Modal show onHide={onCancel} size="lg" centered backdrop="static" className="column-settings-dialog">
+    <Modal show onHide={onCancel} size="lg" centered scrollable backdrop="static" className="column-settings-dialog">
       <Modal.Header closeButton closeLabel="閉じる">
         <Modal.Title>
           <i className="bi bi-funnel me-2" aria-hidden="true" />
@@ -98,6 +118,12 @@ export default function ColumnSettingsDialog({ column, onApply, onCancel }: Colu
                         ))}
                       </Form.Select>
                       <Form.Text muted>データの種類に応じて選択してください</Form.Text>
+                      {sortProblem !== null && (
+                        <div className="small text-danger mt-1" role="alert" data-testid="form-warning">
+                          <i className="bi bi-exclamation-triangle me-1" aria-hidden="true" />
+                          {sortProblem}。並べ替えても順序は変わりません。
+                        </div>
+                      )}
                     </Form.Group>
                   </>
                 )}
@@ -133,6 +159,7 @@ export default function ColumnSettingsDialog({ column, onApply, onCancel }: Colu
                         key={i}
                         number={i + 1}
                         condition={c}
+                        missingForm={hasCompareType(c.operator) ? missingFormText(c.compareType ?? 'real', present) : null}
                         onChange={(change) => changeCondition(i, change)}
                         onRemove={() => setConditions((list) => list.filter((_, j) => j !== i))}
                       />
@@ -164,11 +191,13 @@ export default function ColumnSettingsDialog({ column, onApply, onCancel }: Colu
 interface ConditionBoxProps {
   number: number;
   condition: FilterCondition;
+  /** why a comparison as numbers has nothing to compare, or null */
+  missingForm: string | null;
   onChange(change: Partial<FilterCondition>): void;
   onRemove(): void;
 }
 
-function ConditionBox({ number, condition, onChange, onRemove }: ConditionBoxProps) {
+function ConditionBox({ number, condition, missingForm, onChange, onRemove }: ConditionBoxProps) {
   const { operator, value, compareType } = condition;
   const withCompare = hasCompareType(operator);
   const sign = OPERATORS.find((o) => o.value === operator)?.sign ?? '';
@@ -180,16 +209,12 @@ function ConditionBox({ number, condition, onChange, onRemove }: ConditionBoxPro
     >
       <div className="d-flex align-items-center mb-1">
         <small className="fw-bold text-body-secondary">{title}</small>
-        <Button
-          size="sm"
-          variant="outline-danger"
-          className="ms-auto"
-          aria-label={title + 'を削除'}
-          title={title + 'を削除'}
-          onClick={onRemove}
-        >
-          <i className="bi bi-trash" aria-hidden="true" />
-        </Button>
+        {/* The program's own tooltip: it goes with its button (the web view's leaves a title's behind). */}
+        <Hint text={title + 'を削除'} placement="left">
+          <Button size="sm" variant="outline-danger" className="ms-auto" aria-label={title + 'を削除'} onClick={onRemove}>
+            <i className="bi bi-trash" aria-hidden="true" />
+          </Button>
+        </Hint>
       </div>
       <Row className="g-2">
         <Col xs={4}>
@@ -207,7 +232,7 @@ function ConditionBox({ number, condition, onChange, onRemove }: ConditionBoxPro
             ))}
           </Form.Select>
         </Col>
-        <Col xs={withCompare ? 4 : 8}>
+        <Col xs={8}>
           <Form.Label className="small mb-0">値</Form.Label>
           <InputGroup size="sm">
             <InputGroup.Text aria-hidden="true" className="column-condition-sign">
@@ -222,7 +247,8 @@ function ConditionBox({ number, condition, onChange, onRemove }: ConditionBoxPro
           </InputGroup>
         </Col>
         {withCompare && (
-          <Col xs={4}>
+          // On a row of its own: beside the value, neither its text nor the value's placeholder fitted.
+          <Col xs={12}>
             <Form.Label className="small mb-0">比較方法</Form.Label>
             <Form.Select
               size="sm"
@@ -239,6 +265,12 @@ function ConditionBox({ number, condition, onChange, onRemove }: ConditionBoxPro
           </Col>
         )}
       </Row>
+      {missingForm !== null && (
+        <div className="small text-danger mt-1" role="alert" data-testid="form-warning">
+          <i className="bi bi-exclamation-triangle me-1" aria-hidden="true" />
+          {missingForm}。この条件に合う行はありません。
+        </div>
+      )}
     </div>
   );
 }

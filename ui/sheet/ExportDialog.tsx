@@ -69,7 +69,7 @@ export default function ExportDialog({ show, onClose, onExport }: ExportDialogPr
   const [choices, setChoices] = useState<ExportChoices>(INITIAL_EXPORT_CHOICES);
   const set = (change: Partial<ExportChoices>) => setChoices((latest) => ({ ...latest, ...change }));
   return (
-    <Modal show={show} onHide={onClose} size="lg" centered backdrop="static" className="export-dialog">
+    <Modal show={show} onHide={onClose} size="lg" centered scrollable backdrop="static" className="export-dialog">
       <Modal.Header closeButton closeLabel="閉じる" className="bg-light border-0">
         <Modal.Title>
           <i className="bi bi-file-earmark-arrow-up text-primary me-2" aria-hidden="true" />

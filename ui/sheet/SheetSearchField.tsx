@@ -1,12 +1,10 @@
 // The toolbar's search field: keeps the rows where any shown column contains the text. A search starts a
 // moment after the user stops typing (or at once on Enter), so a word typed fast asks the core once; Escape
-// clears the field and the search. While the rows are narrowed (by a search or by column conditions) the
-// number of matching rows stands beside it.
+// clears the field and the search. How many rows match is told by the toolbar's total text.
 
 import '../style/settings.css';
 import { forwardRef, useEffect, useRef, useState } from 'react';
 import { Form, InputGroup } from 'react-bootstrap';
-import { formatCount } from './paging';
 
 /** A search starts this long after the last keystroke. */
 export const SEARCH_DELAY_MS = 300;
@@ -15,14 +13,10 @@ interface SheetSearchFieldProps {
   /** the search the view applies now */
   search: string;
   onSearch(text: string): void;
-  /** rows that pass the search and the conditions, or null when nothing narrows the rows */
-  matched: number | null;
-  /** `matched` is a count still growing */
-  counting?: boolean;
 }
 
 const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(function SheetSearchField(
-  { search, onSearch, matched, counting = false },
+  { search, onSearch },
   ref,
 ) {
   const [text, setText] = useState(search);
@@ -77,11 +71,6 @@ const SheetSearchField = forwardRef<HTMLInputElement, SheetSearchFieldProps>(fun
           }
         }}
       />
-      {matched !== null && (
-        <InputGroup.Text className="sheet-search-matched" data-testid="matched-text">
-          該当 {formatCount(matched)}{counting && '…'} 件
-        </InputGroup.Text>
-      )}
     </InputGroup>
   );
 });

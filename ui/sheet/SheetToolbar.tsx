@@ -1,18 +1,29 @@
 // The sheet view's toolbar: paging, page size, reload and commit on the left; the sheet's tools, the range
 // and total texts and the export on the right. The page-size button and the range and total texts keep one
-// width whatever they read, so no button moves sideways while the user pages.
+// width whatever they read, so no button moves sideways while the user pages. While conditions or a search
+// narrow the rows, the total text names both counts: "該当 n 件 / 全 N 件".
+//
+// On a narrow window (the smallest is 800 px) every control stays in sight and clickable: the search field
+// gives up width first, and the range and total texts stand one above the other in smaller type.
 
 import { useState, type ReactNode } from 'react';
 import { Dropdown } from 'react-bootstrap';
 import Hint from '../workspace/Hint';
 import IconButton from './IconButton';
 import { PAGE_KEYS } from './pageKeys';
-import { canGoNext, canGoPrevious, PAGE_SIZES, pageSizeLabel, rangeText, totalText } from './paging';
+import { canGoNext, canGoPrevious, matchedText, PAGE_SIZES, pageSizeLabel, rangeText, totalText } from './paging';
 
 export interface SheetToolbarProps {
   offset: number;
   pageSize: number;
+  /** the rows paged through: the matching rows while the rows are narrowed, else the sheet's */
   total: number;
+  /** the sheet's own count of rows */
+  sheetTotal: number;
+  /** the rows that pass the conditions and the search, or null when nothing narrows the rows */
+  matched: number | null;
+  /** `matched` is a count still going on (shown growing) */
+  counting?: boolean;
   /** rows in the grid on screen */
   rowCount: number;
   /** pending changes, shown on the commit button */
@@ -32,7 +43,7 @@ export interface SheetToolbarProps {
 }
 
 export default function SheetToolbar(props: SheetToolbarProps) {
-  const { offset, pageSize, total, rowCount, pendingCount } = props;
+  const { offset, pageSize, total, sheetTotal, matched, rowCount, pendingCount } = props;
   const hasPendingChanges = pendingCount > 0;
   const [sizeMenuOpen, setSizeMenuOpen] = useState(false);
   return (
@@ -101,7 +112,13 @@ export default function SheetToolbar(props: SheetToolbarProps) {
         <span className="sheet-range-text" data-testid="range-text">
           <span className="sheet-range-span">{rangeText(offset, pageSize, total, rowCount)}</span>
           <span className="sheet-total-text" data-testid="total-text">
-            {totalText(total)}
+            {matched !== null && (
+              <>
+                <span data-testid="matched-text">{matchedText(matched, props.counting)}</span>
+                {' / '}
+              </>
+            )}
+            {totalText(sheetTotal)}
           </span>
         </span>
         <IconButton

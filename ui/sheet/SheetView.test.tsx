@@ -71,6 +71,7 @@ vi.mock('./grid/SheetGrid', () => ({
       setColumnWidth: () => {},
       insertRows: () => {},
       getRow: (row: number) => props.data[row] ?? [],
+      getSelectedRanges: () => [],
     }));
     return <div data-testid="grid">{props.data.length}</div>;
   }),

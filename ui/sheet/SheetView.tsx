@@ -30,12 +30,14 @@
 // numbers of the page's first rows.
 //
 // Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
-// "高度な機能を使用する" opens the table settings, and its search field (Ctrl+F) narrows the rows.
+// "高度な機能を使用する" opens the table settings, and its search field (Ctrl+F) narrows the rows. A sheet whose
+// first row looks like column names is offered, above the grid, to make it the header row (headerRow.ts); the
+// status bar's statistics always describe what is selected in this grid, and go when the view goes.
 
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { Alert } from 'react-bootstrap';
-import { invoke, listen, shell } from '../transport';
+import { Alert, Button } from 'react-bootstrap';
+import { invoke, listen, shell, type SheetInfoResult } from '../transport';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import type { FileEntry } from '../workspace/fileList';
 import { keyBelongsElsewhere } from '../workspace/shortcuts';
@@ -48,6 +50,7 @@ import ExportDialog from './ExportDialog';
 import { exportArgs, type ExportResult } from './exportChoices';
 import SheetGrid from './grid/SheetGrid';
 import { rangeValues, rowsOfRanges } from './grid/gridSelection';
+import { ROW_HEIGHT } from './grid/gridTheme';
 import type {
   CellChange,
   ChangeSource,
@@ -59,6 +62,14 @@ import type {
   ScrollOffsets,
 } from './grid/gridTypes';
 import { drawHeaderDecoration } from './headerDecoration';
+import {
+  firstSheetRow,
+  headerRowStatements,
+  headerTexts,
+  letterNames,
+  namedByHeader,
+  type RowTexts,
+} from './headerRow';
 import { clipboardCells } from './editing/clipboardCells';
 import DiscardEditsDialog from './editing/DiscardEditsDialog';
 import {
@@ -87,7 +98,7 @@ import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetSearchField from './SheetSearchField';
 import SheetToolbar from './SheetToolbar';
 import TableSettingsDialog from './TableSettingsDialog';
-import { renameFailureText, type TableSettings } from './tableSettings';
+import { headerFailureText, renameFailureText, type TableSettings } from './tableSettings';
 import { renameSheetState, viewStateCache } from './viewStateCache';
 import { useMatchedCount } from './useMatchedCount';
 
@@ -174,6 +185,19 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const count = useMatchedCount();
   const matched = count.matched;
   const searchField = useRef<HTMLInputElement>(null);
+  // What the core said about the column names: the sheet's cell columns in table order, its header row's
+  // texts (null without one), and whether its first row looks like names; and whether the user declined the
+  // offer to make it the header row.
+  const [cellOrigins, setCellOrigins] = useState<string[]>([]);
+  const [sheetHeader, setSheetHeader] = useState<RowTexts | null>(null);
+  const [headerLikely, setHeaderLikely] = useState(false);
+  const [headerOfferDeclined, setHeaderOfferDeclined] = useState(saved?.headerOfferDeclined ?? false);
+  const headerOfferDeclinedRef = useRef(headerOfferDeclined);
+  headerOfferDeclinedRef.current = headerOfferDeclined;
+  // Heights the user gave rows, by row id: they follow the row through sorts, filters and pages.
+  const [rowHeights, setRowHeights] = useState<ReadonlyMap<number, number>>(() => saved?.rowHeights ?? new Map());
+  const rowHeightsRef = useRef(rowHeights);
+  rowHeightsRef.current = rowHeights;
 
   const grid = useRef<GridHandle>(null);
   const rememberedSelection = useRef<GridRange[]>([]);
@@ -219,6 +243,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const rememberPlace = useCallback(() => {
     const shown = onScreen.current;
     viewStateCache.set(table, {
+      headerOfferDeclined: headerOfferDeclinedRef.current,
+      rowHeights: rowHeightsRef.current,
       offset: latest.current.offset,
       pageSize: latest.current.pageSize,
       shown:
@@ -231,6 +257,22 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             },
     });
   }, [table]);
+
+  // The status bar's statistics describe the cells selected now in the grid on screen: worked out again
+  // whenever the selection ends, a page arrives under it, or an edit, undo or redo changes its cells; emptied
+  // when the view goes (its sheet closed or left).
+  const publishSelection = useCallback(
+    (ranges?: readonly GridRange[]) => {
+      const g = grid.current;
+      const list = ranges ?? g?.getSelectedRanges() ?? [];
+      const values = g && list.length > 0 ? rangeValues([...list], (row, col) => g.getRow(row)[col] ?? '') : [];
+      updateStatus((status) =>
+        status.selected.length === 0 && values.length === 0 ? status : { ...status, selected: values },
+      );
+    },
+    [updateStatus],
+  );
+  useEffect(() => () => updateStatus((status) => ({ ...status, selected: [] })), [updateStatus]);
 
   // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
   const loadPage = useCallback(async (unrequested = false) => {
@@ -245,6 +287,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
       count.pageAnswered(narrowed ? asked : null, result.matched);
+      // Every page brings the sheet's own count: after a commit or a reload the total, the range and the
+      // last page are the sheet's as it is now.
+      setTotal(result.total);
       // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
       // page of the matching rows is asked for.
       if (
@@ -266,9 +311,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       const place = placeForArrivingPage(arriving, onScreen.current, current, placeLeft.current);
       placeLeft.current = null;
       onScreen.current = arriving;
-      if (current.selection.length > 0 && place.selection.length === 0) {
-        updateStatus((status) => ({ ...status, selected: [] }));
-      }
       rememberedSelection.current = place.selection;
       setPage((old) => ({ key: old.key + 1, data: result.data, offset: from, scroll: place.scroll }));
       updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId));
@@ -280,19 +322,29 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
-  }, [table, updateStatus, updateEdits, count.pageRequested, count.pageAnswered]);
+  }, [table, updateEdits, count.pageRequested, count.pageAnswered]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
+  const applyInfo = useCallback(
+    (info: SheetInfoResult) => {
+      const header = headerTexts(info.columns, info.header);
+      // Pending edits name their columns by screen position: the list waits until they are gone.
+      if (pendingCount(editsRef.current) === 0) setColumns(refreshColumns(latest.current.columns, info.columns, header));
+      setTotal(info.total);
+      setCellOrigins(info.columns);
+      setSheetHeader(header);
+      setHeaderLikely(info.headerLikely === true);
+    },
+    [setColumns],
+  );
   const refreshChain = useRef(0);
   const refreshColumnList = useCallback(
     (chain: number): Promise<boolean> =>
       invoke('invoke_info', { table }).then(
         (info) => {
           if (!alive.current || chain !== refreshChain.current) return false;
-          // Pending edits name their columns by screen position: the list waits until they are gone.
-          if (pendingCount(editsRef.current) === 0) setColumns(refreshColumns(latest.current.columns, info.columns));
-          setTotal(info.total);
+          applyInfo(info);
           if (latest.current.entry.status === 'loading') {
             later(() => chain === refreshChain.current && void refreshColumnList(chain), COLUMN_REFRESH_INTERVAL_MS);
           }
@@ -301,7 +353,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         // Nothing changes and the repetition stops.
         () => false,
       ),
-    [table, setColumns, later],
+    [table, applyInfo, later],
   );
 
   // Shown, or the entry replaced by a new record (its loading finished or failed).
@@ -339,11 +391,13 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     const g = grid.current;
     if (page.key === 0) return;
     if (g) {
-      g.selectRanges(rememberedSelection.current);
+      if (!g.selectRanges(rememberedSelection.current)) rememberedSelection.current = [];
       if (page.scroll) g.setScrollOffsets(page.scroll);
     }
+    // The selection stands over the new page's cells (other rows after a filter, a search or a commit).
+    publishSelection(rememberedSelection.current);
     rememberPlace();
-  }, [page, rememberPlace]);
+  }, [page, rememberPlace, publishSelection]);
 
   useEffect(rememberPlace, [offset, pageSize, rememberPlace]);
 
@@ -373,10 +427,15 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   // The table settings: the column list is taken as returned; a new table name is asked of the core, and only
   // once it took it does the sheet carry it (its column settings and place move with it). A refused name
   // leaves the sheet on its real name and says why.
-  const applyTableSettings = ({ table: newTable, columns: list }: TableSettings) => {
+  const applyTableSettings = async ({ table: newTable, columns: list, header }: TableSettings) => {
     setTableSettingsOpen(false);
     setNotice(null);
     setColumns(list);
+    if (header.kind !== 'keep') {
+      const failure = await changeHeaderRow(header.kind === 'set' ? header.rowId : null);
+      if (!alive.current) return;
+      if (failure !== null) setNotice(headerFailureText(failure));
+    }
     if (newTable === table) {
       setRefreshStamp(Date.now());
       return;
@@ -394,10 +453,39 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     );
   };
 
-  const gridFirstRow = () => {
-    const g = grid.current;
-    if (!g || g.countRows() === 0) return null;
-    return { origins: shownRef.current.map((c) => c.origin), values: g.getRow(0) };
+  // The header row set (the row `rowId`) or taken back (null); the view then learns the sheet's new count and
+  // header texts. Resolves with why it failed, or null.
+  const changeHeaderRow = async (rowId: number | null): Promise<string | null> => {
+    setPageLoadsRunning((n) => n + 1);
+    try {
+      await invoke('invoke_update', { table, list: headerRowStatements(table, rowId) });
+      const info = await invoke('invoke_info', { table });
+      if (alive.current) applyInfo(info);
+      return null;
+    } catch (err) {
+      return String(err);
+    } finally {
+      if (alive.current) setPageLoadsRunning((n) => n - 1);
+    }
+  };
+
+  // The offer shown when the first row looks like names: taken, the first row becomes the header row and the
+  // columns are named after it; declined, it is not shown again for this sheet.
+  const offerHeader = headerLikely && sheetHeader === null && !headerOfferDeclined && columns.length > 0;
+  const acceptHeaderOffer = async () => {
+    const row = await firstSheetRow(table, cellOrigins).catch(() => null);
+    if (row === null || !alive.current) return;
+    setNotice(null);
+    setColumns(namedByHeader(latest.current.columns, row.texts));
+    const failure = await changeHeaderRow(row.id);
+    if (!alive.current) return;
+    if (failure !== null) setNotice(headerFailureText(failure));
+    setRefreshStamp(Date.now());
+  };
+  const declineHeaderOffer = () => {
+    headerOfferDeclinedRef.current = true;
+    setHeaderOfferDeclined(true);
+    rememberPlace();
   };
 
   const changeSearch = (text: string) => {
@@ -412,6 +500,29 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   }, [shown, page.key]);
 
   const rowNumbers = useMemo(() => edits.rows.map((r) => r.position ?? 0), [edits.rows]);
+  const gridRowHeights = useMemo(() => {
+    const heights = new Map<number, number>();
+    if (rowHeights.size > 0) {
+      edits.rows.forEach((r, row) => {
+        const height = rowHeights.get(r.id);
+        if (height !== undefined) heights.set(row, height);
+      });
+    }
+    return heights;
+  }, [edits.rows, rowHeights]);
+  const onRowResized = useCallback(
+    (row: number, height: number) => {
+      const id = editsRef.current.rows[row]?.id;
+      if (id === undefined) return;
+      const next = new Map(rowHeightsRef.current);
+      if (height === ROW_HEIGHT) next.delete(id);
+      else next.set(id, height);
+      rowHeightsRef.current = next;
+      setRowHeights(next);
+      rememberPlace();
+    },
+    [rememberPlace],
+  );
   const rowHeader = useCallback((row: number) => rowHeaderText(rowNumbers, row), [rowNumbers]);
 
   // ---- Editing: every grid action that can be undone becomes one pending change.
@@ -420,11 +531,20 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     [table],
   );
   const onAfterChange = useCallback(
-    (changes: CellChange[], _source: ChangeSource) => updateEdits((s) => applyCellChanges(s, changes, editContext())),
-    [updateEdits, editContext],
+    (changes: CellChange[], _source: ChangeSource) => {
+      updateEdits((s) => applyCellChanges(s, changes, editContext()));
+      publishSelection();
+    },
+    [updateEdits, editContext, publishSelection],
   );
-  const onAfterUndo = useCallback(() => updateEdits(undoEdit), [updateEdits]);
-  const onAfterRedo = useCallback(() => updateEdits(redoEdit), [updateEdits]);
+  const onAfterUndo = useCallback(() => {
+    updateEdits(undoEdit);
+    publishSelection();
+  }, [updateEdits, publishSelection]);
+  const onAfterRedo = useCallback(() => {
+    updateEdits(redoEdit);
+    publishSelection();
+  }, [updateEdits, publishSelection]);
   const onMenuItem = useCallback(
     (key: string, ranges: GridRange[]) => {
       const g = grid.current;
@@ -435,10 +555,12 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         const at = Math.min(key === 'insert_row_above' ? first.row1 : first.row2 + 1, editsRef.current.rows.length);
         g.insertRows(at, count);
         updateEdits((s) => applyRowInsertion(s, at, count, editContext()));
+        publishSelection();
       } else if (key === 'remove_row') {
         // The grid has taken the same rows out already.
         const rows = rowsOfRanges(ranges, editsRef.current.rows.length);
         updateEdits((s) => applyRowRemoval(s, rows, editContext(), Date.now() / 1000));
+        publishSelection([]);
       } else if (key === 'paste') {
         const start = g.getLastSelected()?.anchor;
         if (!start) return;
@@ -452,7 +574,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         );
       }
     },
-    [updateEdits, editContext],
+    [updateEdits, editContext, publishSelection],
   );
   const contextMenu = useMemo(() => ({ items: EDIT_MENU, onSelect: onMenuItem }), [onMenuItem]);
 
@@ -488,12 +610,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     (ranges: GridRange[]) => {
       rememberedSelection.current = ranges;
       rememberPlace();
-      const g = grid.current;
-      if (!g) return;
-      const values = rangeValues(ranges, (row, col) => g.getRow(row)[col] ?? '');
-      updateStatus((status) => ({ ...status, selected: values }));
+      publishSelection(ranges);
     },
-    [updateStatus, rememberPlace],
+    [rememberPlace, publishSelection],
   );
 
   const onColumnMoved = useCallback(
@@ -528,13 +647,23 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     next: () => canGoNext(offset, pageSize, pagingTotal) && moveTo(nextOffset(offset, pageSize, pagingTotal)),
     last: () => moveTo(lastOffset(pageSize, pagingTotal)),
   };
-  const keyMoves = useRef({ moves, busy: pageLoadsRunning > 0 || committing });
-  keyMoves.current = { moves, busy: pageLoadsRunning > 0 || committing };
+  const keyMoves = useRef({ moves, commit, busy: pageLoadsRunning > 0 || committing });
+  keyMoves.current = { moves, commit, busy: pageLoadsRunning > 0 || committing };
 
   // Page keys, in the capture phase so that the grid does not also take Alt+Left as a cursor move; Ctrl+F
-  // goes to the search field (the web view's own find stays off).
+  // goes to the search field (the web view's own find stays off); Ctrl+S commits the pending changes, the
+  // text of a cell editor still open included.
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
+      if (event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyS') {
+        event.preventDefault();
+        if (document.querySelector('.modal.show') || keyMoves.current.busy) return;
+        event.stopPropagation();
+        // The editor's text becomes an edit in a task of the grid's own; the commit follows it.
+        if (grid.current?.finishEditing()) window.setTimeout(() => alive.current && void keyMoves.current.commit(), 0);
+        else void keyMoves.current.commit();
+        return;
+      }
       if (event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyF') {
         if (document.querySelector('.modal.show')) return;
         event.preventDefault();
@@ -592,6 +721,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         offset={offset}
         pageSize={pageSize}
         total={pagingTotal}
+        sheetTotal={total}
+        matched={matched ?? count.counting}
+        counting={count.counting !== null}
         rowCount={page.data.length}
         pendingCount={pending}
         onFirst={moves.first}
@@ -604,8 +736,18 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         onTableSettings={() => setTableSettingsOpen(true)}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
         onExport={() => setExportOpen(true)}
-        search={<SheetSearchField ref={searchField} search={search} onSearch={(text) => askFirst(() => changeSearch(text))} matched={matched ?? count.counting} counting={count.counting !== null} />}
+        search={<SheetSearchField ref={searchField} search={search} onSearch={(text) => askFirst(() => changeSearch(text))} />}
       />
+      {offerHeader && (
+        <div className="sheet-notice alert alert-info d-flex align-items-center" role="status" data-testid="header-offer">
+          <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
+          1行目はカラム名のようです。
+          <Button size="sm" variant="primary" className="ms-2" onClick={() => askFirst(() => void acceptHeaderOffer())}>
+            カラム名に設定
+          </Button>
+          <button type="button" className="btn-close ms-auto" aria-label="閉じる" onClick={declineHeaderOffer} />
+        </div>
+      )}
       {notice !== null && (
         <div className="sheet-notice alert alert-warning d-flex align-items-center" role="alert" data-testid="sheet-notice">
           <i className="bi bi-exclamation-triangle-fill me-2" aria-hidden="true" />
@@ -651,6 +793,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             onAfterRedo={onAfterRedo}
             contextMenu={contextMenu}
             readOnly={edits.outdated}
+            rowHeights={gridRowHeights}
+            onRowResized={onRowResized}
             onHeaderDrawn={onHeaderDrawn}
             onHeaderMenuClick={onHeaderMenuClick}
             headerMenuTooltip="並べ替え・フィルタ"
@@ -681,6 +825,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         <ColumnSettingsDialog
           key={settingsFor}
           column={shown.find((c) => c.origin === settingsFor)!}
+          presentForms={() =>
+            invoke('invoke_info', { table, forms: [settingsFor] }).then((info) => info.forms?.[settingsFor] ?? [])
+          }
           onApply={(settings) => askFirst(() => applySettings(settingsFor, settings))}
           onCancel={() => setSettingsFor(null)}
         />
@@ -690,8 +837,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           table={table}
           canRename={entry.status !== 'loading'}
           columns={columns}
-          firstRow={gridFirstRow}
-          onApply={(settings) => askFirst(() => applyTableSettings(settings))}
+          header={sheetHeader}
+          letters={letterNames(cellOrigins)}
+          firstRow={() => firstSheetRow(table, cellOrigins)}
+          onApply={(settings) => askFirst(() => void applyTableSettings(settings))}
           onCancel={() => setTableSettingsOpen(false)}
         />
       )}

@@ -1,20 +1,30 @@
-// 高度な設定: the sheet's table name, its columns' display names and which columns are shown. The working
-// state is taken from the sheet view each time the dialog opens (the parent mounts it afresh) and changed
-// only here; "キャンセル", the close mark and Escape drop it, "適用" hands it to the sheet view.
+// 高度な設定: the sheet's table name, its columns' display names, which columns are shown, and whether the
+// sheet's first row is its header row (the column names, kept out of the rows). The working state is taken
+// from the sheet view each time the dialog opens (the parent mounts it afresh) and changed only here;
+// "キャンセル", the close mark and Escape drop it, "適用" hands it to the sheet view.
+//
+// "ヘッダー行をカラム名に設定" names the columns after the sheet's first row (in the sheet's own order,
+// whatever the view's sort); once the sheet has a header row, the same place offers to turn it back into
+// the first data row, and the columns still named after it get their letters back.
 
 import '../style/settings.css';
 import { useState } from 'react';
 import { Button, Card, Col, Form, Modal, Row } from 'react-bootstrap';
 import type { ColumnState } from './columnState';
-import { columnsProblem, namesFromFirstRow, shownCountText, tableNameProblem, type TableSettings } from './tableSettings';
+import { namedByHeader, namedWithoutHeader, type HeaderChoice, type RowTexts } from './headerRow';
+import { columnsProblem, shownCountText, tableNameProblem, type TableSettings } from './tableSettings';
 
 interface TableSettingsDialogProps {
   table: string;
   /** false while the sheet still loads: its import writes to the table under its current name */
   canRename: boolean;
   columns: readonly ColumnState[];
-  /** origins of the grid's columns and the values of its first row (null without a grid or rows) */
-  firstRow(): { origins: string[]; values: string[] } | null;
+  /** the texts of the sheet's header row by origin, or null when it has none */
+  header: RowTexts | null;
+  /** each column's letters, the name it gets back when the header row goes */
+  letters: RowTexts;
+  /** the sheet's first row, which would become its header row (null: the sheet has no rows) */
+  firstRow(): Promise<{ id: number; texts: RowTexts } | null>;
   onApply(settings: TableSettings): void;
   onCancel(): void;
 }
@@ -23,26 +33,52 @@ export default function TableSettingsDialog({
   table,
   canRename,
   columns,
+  header,
+  letters,
   firstRow,
   onApply,
   onCancel,
 }: TableSettingsDialogProps) {
   const [name, setName] = useState(table);
   const [working, setWorking] = useState<ColumnState[]>(() => columns.map((c) => ({ ...c })));
+  const [headerChoice, setHeaderChoice] = useState<HeaderChoice>({ kind: 'keep' });
+  // The sheet's first row is on its way from the core.
+  const [fetchingRow, setFetchingRow] = useState(false);
   const nameProblem = tableNameProblem(name);
   const columnProblem = columnsProblem(working);
+  const hasHeader = headerChoice.kind === 'set' || (headerChoice.kind === 'keep' && header !== null);
 
   const change = (at: number, patch: Partial<ColumnState>) =>
     setWorking((list) => list.map((c, i) => (i === at ? { ...c, ...patch } : c)));
 
-  const takeFirstRow = () => {
-    const row = firstRow();
-    const next = row && namesFromFirstRow(working, row.origins, row.values);
-    if (next) setWorking(next);
+  const takeHeader = async () => {
+    if (header !== null) {
+      // The sheet's header row was taken back in this dialog: it stays after all.
+      setWorking((list) => namedByHeader(list, header));
+      setHeaderChoice({ kind: 'keep' });
+      return;
+    }
+    setFetchingRow(true);
+    try {
+      const row = await firstRow();
+      if (row === null) return;
+      setWorking((list) => namedByHeader(list, row.texts));
+      setHeaderChoice({ kind: 'set', rowId: row.id, texts: row.texts });
+    } catch {
+      // No row came: nothing changes.
+    } finally {
+      setFetchingRow(false);
+    }
+  };
+
+  const dropHeader = () => {
+    const texts = headerChoice.kind === 'set' ? headerChoice.texts : header;
+    if (texts !== null) setWorking((list) => namedWithoutHeader(list, texts, letters));
+    setHeaderChoice(header !== null ? { kind: 'remove' } : { kind: 'keep' });
   };
 
   return (
-    <Modal show onHide={onCancel} size="lg" centered backdrop="static" className="table-settings-dialog">
+    <Modal show onHide={onCancel} size="lg" centered scrollable backdrop="static" className="table-settings-dialog">
       <Modal.Header closeButton closeLabel="閉じる" className="bg-body-tertiary border-0">
         <Modal.Title>
           <i className="bi bi-gear text-primary me-2" aria-hidden="true" />
@@ -77,11 +113,27 @@ export default function TableSettingsDialog({
                   <i className="bi bi-magic text-info me-2" aria-hidden="true" />
                   自動設定
                 </div>
-                <Button variant="outline-info" className="w-100" onClick={takeFirstRow}>
-                  <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
-                  ヘッダー行をカラム名に設定
-                </Button>
-                <Form.Text muted>最初の行をカラム名として使用します</Form.Text>
+                {hasHeader ? (
+                  <>
+                    <div className="small text-success mb-2" data-testid="header-state">
+                      <i className="bi bi-check-circle-fill me-1" aria-hidden="true" />
+                      1行目をカラム名として使用中
+                    </div>
+                    <Button variant="outline-secondary" className="w-100" onClick={dropHeader}>
+                      <i className="bi bi-arrow-counterclockwise me-2" aria-hidden="true" />
+                      ヘッダー行をデータに戻す
+                    </Button>
+                    <Form.Text muted>ヘッダー行を最初のデータ行に戻します</Form.Text>
+                  </>
+                ) : (
+                  <>
+                    <Button variant="outline-info" className="w-100" disabled={fetchingRow} onClick={() => void takeHeader()}>
+                      <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
+                      ヘッダー行をカラム名に設定
+                    </Button>
+                    <Form.Text muted>最初の行をカラム名として使用し、データの行から外します</Form.Text>
+                  </>
+                )}
               </Card.Body>
             </Card>
           </Col>
@@ -161,7 +213,7 @@ export default function TableSettingsDialog({
         <Button variant="outline-secondary" onClick={onCancel}>
           キャンセル
         </Button>
-        <Button variant="primary" disabled={nameProblem !== null || columnProblem !== null} onClick={() => onApply({ table: name, columns: working })}>
+        <Button variant="primary" disabled={nameProblem !== null || columnProblem !== null} onClick={() => onApply({ table: name, columns: working, header: headerChoice })}>
           <i className="bi bi-check-lg me-1" aria-hidden="true" />
           適用
         </Button>

@@ -39,6 +39,20 @@ export const COMPARE_TYPES: ReadonlyArray<{ value: 'real' | 'string'; label: str
   { value: 'string', label: '文字として比較' },
 ];
 
+/** A number or date form, as the sheet keeps them beside each cell. */
+export type CellForm = 'real' | 'date';
+
+/**
+ * Why a sort or comparison by `form` has nothing to go by: no cell of the column has that form (`present`:
+ * the forms some cell has). Null when some cell has it, or before it is known.
+ */
+export function missingFormText(form: SortType | 'string', present: ReadonlySet<CellForm> | null): string | null {
+  if (form === 'string' || present === null || present.has(form)) return null;
+  return form === 'real'
+    ? 'この列には数値として読める値がありません'
+    : 'この列には日付として読める値がありません (2024-01-05、2024/1/5、2024年1月5日 などの形で読めます)';
+}
+
 /** Only these operators compare by number or by text; the others always compare texts. */
 export function hasCompareType(operator: FilterOperator): boolean {
   return operator === '>' || operator === '<';

@@ -45,11 +45,15 @@ export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
 /**
  * Merges the sheet's column names into the list: a known column gets its position and keeps its display
  * name, visibility, sort, filters, width and place (the names and hidden columns the user chose must survive
- * the refreshes of a tab switch, a rename and a loading sheet); a new one is appended with its letters, as
- * wide as the shown column at its position if there is one. Columns the core no longer reports stay as they
- * are.
+ * the refreshes of a tab switch, a rename and a loading sheet); a new one is appended with its text in the
+ * sheet's header row (`header`, by origin) or else its letters, as wide as the shown column at its position
+ * if there is one. Columns the core no longer reports stay as they are.
  */
-export function refreshColumns(columns: readonly ColumnState[], names: readonly string[]): ColumnState[] {
+export function refreshColumns(
+  columns: readonly ColumnState[],
+  names: readonly string[],
+  header?: ReadonlyMap<string, string> | null,
+): ColumnState[] {
   const shown = shownColumns(columns);
   const next = [...columns];
   names.filter(isCellColumn).forEach((origin, p) => {
@@ -60,7 +64,7 @@ export function refreshColumns(columns: readonly ColumnState[], names: readonly 
     } else {
       next.push({
         origin,
-        name: letters,
+        name: header?.get(origin) || letters,
         index: p,
         enable: true,
         width: shown[p]?.width ?? DEFAULT_COLUMN_WIDTH,

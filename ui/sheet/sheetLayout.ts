@@ -31,3 +31,10 @@ export function isCellColumn(name: string): boolean {
   if (['id', 'ordinal', 'deleted_at'].some((prefix) => name.startsWith(prefix))) return false;
   return !name.endsWith('_real') && !name.endsWith('_date');
 }
+
+/**
+ * What `deleted_at` holds for the sheet's header row, the line of column names: not a deletion time (always
+ * an integer), so the row is no live row (no page, count or search holds it) and is never taken for a
+ * deleted one.
+ */
+export const HEADER_ROW_MARK = 'header';

@@ -12,6 +12,10 @@ import type { PageKey, PagePlace } from './pagePlace';
 export interface SheetViewState extends PageKey {
   /** the page the grid showed, with its scroll position and selection; null before the first page arrived */
   shown: (PageKey & PagePlace) | null;
+  /** the user closed the offer to make the first row the column names */
+  headerOfferDeclined?: boolean;
+  /** heights the user gave rows, by row id */
+  rowHeights?: ReadonlyMap<number, number>;
 }
 
 const states = new Map<string, SheetViewState>();

@@ -1,11 +1,13 @@
 // The one waiting indicator: covers the whole window above everything, dialogs and toasts included, and
-// takes every click while shown. Always light, whatever the system colour scheme.
+// takes every click while shown. Always light, whatever the system colour scheme. Without controls of its own,
+// it says when the wait is a query console statement's that holds the database, and offers to stop it.
 
 import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import ConsoleQueryWait from './ConsoleQueryWait';
 
 /** `children`: controls for the wait itself (the console's stop button), shown below the bar. */
-export default function LoadingOverlay({ children }: { children?: ReactNode }) {
+export default function LoadingOverlay({ children = <ConsoleQueryWait /> }: { children?: ReactNode }) {
   // Rendered at body level so that no transformed or clipped ancestor can trap its fixed position.
   return createPortal(
     <div className="loading-overlay" data-bs-theme="light" role="status" aria-busy="true">

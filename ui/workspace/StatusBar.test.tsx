@@ -67,6 +67,11 @@ describe('StatusBar', () => {
     expect(document.querySelector('[data-testid=selection-stats]')?.textContent).toBe('');
   });
 
+  it('groups the count as it groups the sum', () => {
+    render(<Bar files={[loaded]} selected={Array.from({ length: 6000 }, () => '2')} />);
+    expect(document.querySelector('[data-testid=selection-stats]')?.textContent).toBe('平均: 2個数: 6,000合計: 12,000');
+  });
+
   it('the switch cannot be used while a sheet loads', () => {
     render(<Bar files={[loaded, { ...loaded, table: 'T2', status: 'loading' }]} />);
     expect(toggle().disabled).toBe(true);

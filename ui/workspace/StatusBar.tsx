@@ -12,7 +12,7 @@ import type { FileEntry } from './fileList';
 import LoadingOverlay from './LoadingOverlay';
 import { failed, SWITCH_FAILED_TITLE } from './notices';
 import { nextNoticeId, updateNotices } from './noticeStore';
-import { selectionStats } from './selectionStats';
+import { selectionStats, statisticText } from './selectionStats';
 import StorageModeDialog from './StorageModeDialog';
 import { switchStorage } from './storageSwitch';
 import type { UpdateWorkspaceStatus, WorkspaceStatus } from './workspaceStatus';
@@ -59,7 +59,7 @@ export default function StatusBar({ status, updateStatus, files }: StatusBarProp
       />
       <div className="status-bar-stats" data-testid="selection-stats">
         {stats.average !== undefined && <span data-testid="stats-average">平均: {stats.average}</span>}
-        {stats.count !== 0 && <span data-testid="stats-count">個数: {stats.count}</span>}
+        {stats.count !== 0 && <span data-testid="stats-count">個数: {statisticText(stats.count)}</span>}
         {stats.sum !== undefined && <span data-testid="stats-sum">合計: {stats.sum}</span>}
       </div>
       <StorageModeDialog

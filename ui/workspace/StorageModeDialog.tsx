@@ -87,7 +87,7 @@ export default function StorageModeDialog({ show, isInFileBase, onClose, onApply
   const current = isInFileBase ? FILE : MEMORY;
   const target = isInFileBase ? MEMORY : FILE;
   return (
-    <Modal show={show} onHide={onClose} size="lg" centered backdrop="static" className="storage-mode-dialog">
+    <Modal show={show} onHide={onClose} size="lg" centered scrollable backdrop="static" className="storage-mode-dialog">
       <Modal.Header closeButton closeLabel="閉じる" className="bg-light border-0">
         <Modal.Title>
           <i className="bi bi-arrow-left-right text-primary me-2" aria-hidden="true" />

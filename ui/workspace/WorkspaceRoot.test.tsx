@@ -12,6 +12,8 @@ const fake = vi.hoisted(() => {
     commands: {} as Record<string, (args: Record<string, unknown>) => Promise<unknown>>,
     openDialog: (() => Promise.resolve(null)) as () => Promise<unknown>,
     version: () => Promise.resolve('0.6.0') as Promise<string>,
+    /** what the root last said about asking before the page is left */
+    askBeforeLeaving: null as boolean | null,
   };
   const subscribe = (name: string, handler: Handler) => {
     if (!state.events.has(name)) state.events.set(name, new Set());
@@ -24,8 +26,10 @@ const fake = vi.hoisted(() => {
       state.events.get(name)?.forEach((handler) => handler(payload));
     },
     transport: {
+      NOT_TEXT_FILE: 'テキストファイルではないようです',
       invoke: (command: string, args?: Record<string, unknown>) => {
-        state.log.push(args?.file !== undefined ? `${command} ${args.file}` : command);
+        const binary = args?.binary === true ? ' binary' : '';
+        state.log.push(args?.file !== undefined ? `${command} ${args.file}${binary}` : command);
         const answer = state.commands[command];
         return answer ? answer(args ?? {}) : Promise.reject('unknown command');
       },
@@ -49,6 +53,9 @@ const fake = vi.hoisted(() => {
         openDialog: (options: unknown) => {
           state.log.push('open_dialog ' + JSON.stringify(options));
           return state.openDialog();
+        },
+        askBeforeLeaving: (ask: boolean) => {
+          state.askBeforeLeaving = ask;
         },
       },
     },
@@ -123,6 +130,7 @@ beforeEach(() => {
   fake.state.events.clear();
   fake.state.version = () => Promise.resolve('0.6.0');
   fake.state.openDialog = () => Promise.resolve(null);
+  fake.state.askBeforeLeaving = null;
   fake.state.commands = {
     invoke_init: () => Promise.reject('引数にファイルパスを指定してください'),
     // Every open gives a new table, as the core does, even for the same path.
@@ -200,10 +208,13 @@ describe('start-up', () => {
 describe('open sheets', () => {
   it('a drop adds every file as a sheet and leaves the active sheet alone', async () => {
     await start();
+    expect(fake.state.askBeforeLeaving).toBe(false);
     await act(async () => fake.emit('file-drop', ['/x/one.csv']));
     await act(async () => fake.emit('file-drop', ['/x/two.csv', '/x/three.txt', '/x/one.csv']));
     expect(sheetNames()).toEqual(['one.csv', 'two.csv', 'three.txt', 'one.csv']);
     expect(activeName()).toBe('one.csv');
+    // With sheets open, leaving the page asks first.
+    expect(fake.state.askBeforeLeaving).toBe(true);
   });
 
   it('a failed open adds nothing', async () => {
@@ -212,6 +223,24 @@ describe('open sheets', () => {
     await act(async () => fake.emit('file-drop', ['/x/missing.csv']));
     expect(sheetNames()).toEqual([]);
     expect(screen.getByText('ファイルを開く')).toBeTruthy();
+  });
+
+  it('a file that is not text is asked about, one question at a time; loaded anyway only when the user says so', async () => {
+    fake.state.commands.invoke_open = (args) =>
+      args.binary === true ? Promise.resolve('T' + String(args.file).slice(-5, -4)) : Promise.reject('テキストファイルではないようです');
+    await start();
+    await act(async () => fake.emit('file-drop', ['/x/a.bin', '/x/b.bin']));
+    expect(sheetNames()).toEqual([]);
+    expect(screen.getByTestId('not-text-file-name').textContent).toBe('a.bin');
+    await act(async () => fireEvent.click(screen.getByText('キャンセル')));
+    await waitFor(() => expect(screen.getByTestId('not-text-file-name').textContent).toBe('b.bin'));
+    await act(async () => fireEvent.click(screen.getByText('このまま読み込む')));
+    await waitFor(() => expect(sheetNames()).toEqual(['b.bin']));
+    expect(fake.state.log.filter((l) => l.startsWith('invoke_open'))).toEqual([
+      'invoke_open /x/a.bin',
+      'invoke_open /x/b.bin',
+      'invoke_open /x/b.bin binary',
+    ]);
   });
 
   it('a dropped file whose open fails gives up its place: the later ones keep their order', async () => {

@@ -1,9 +1,11 @@
 // Root of the main window: the welcome screen while no sheet is open, the sheet workspace otherwise, and the
-// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, and
-// gives the whole window the system's light or dark colours.
+// waiting overlay until the start-up is done. Holds the list of open sheets and which one is on screen, tells
+// it to the query console, and gives the whole window the system's light or dark colours. A file the core
+// found not to look like text is loaded only once the user said so (one question at a time, in the order the
+// files were given).
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../transport';
+import { invoke, NOT_TEXT_FILE, shell } from '../transport';
 import { chooseFiles } from './chooseFiles';
 import { currentTheme, type Theme } from './colorScheme';
 import {
@@ -19,7 +21,9 @@ import {
   type OpenSheets,
 } from './fileList';
 import LoadingOverlay from './LoadingOverlay';
+import NotTextFileDialog from './NotTextFileDialog';
 import { OpenQueue } from './openQueue';
+import { useSheetDirectory } from './sheetDirectory';
 import SheetWorkspace from './SheetWorkspace';
 import { startWorkspace } from './startWorkspace';
 import WelcomeScreen from './WelcomeScreen';
@@ -41,6 +45,8 @@ export default function WorkspaceRoot() {
   const failedTables = useRef(new Map<string, string>());
   // Sheets join the list in the order their paths were given, whatever order the answers come in.
   const openQueue = useRef(new OpenQueue<Opened>());
+  // Files waiting for the answer to "load it although it does not look like text?", first asked first.
+  const [notText, setNotText] = useState<string[]>([]);
 
   useEffect(() => {
     document.documentElement.setAttribute('data-bs-theme', theme);
@@ -56,17 +62,28 @@ export default function WorkspaceRoot() {
     setSheets((latest) => entries.reduce(appendSheet, latest));
   }, []);
 
-  const openPath = useCallback(
-    (path: string) => {
+  // `binary`: load the file even when it does not look like text.
+  const openFile = useCallback(
+    (path: string, binary: boolean) => {
       const ticket = openQueue.current.reserve();
-      invoke('invoke_open', { file: path }).then(
+      invoke('invoke_open', binary ? { file: path, binary } : { file: path }).then(
         (table) => addOpened(openQueue.current.settle(ticket, { table, path })),
-        // The core refused the file: no sheet, no message; the sheets after it may join now.
-        () => addOpened(openQueue.current.settle(ticket, null)),
+        // The core refused the file: no sheet; the sheets after it may join now. A file that does not look
+        // like text waits for the user's answer.
+        (error: unknown) => {
+          addOpened(openQueue.current.settle(ticket, null));
+          if (error === NOT_TEXT_FILE) setNotText((list) => [...list, path]);
+        },
       );
     },
     [addOpened],
   );
+  const openPath = useCallback((path: string) => openFile(path, false), [openFile]);
+  const answerNotText = (load: boolean) => {
+    const [path] = notText;
+    setNotText((list) => list.slice(1));
+    if (load && path !== undefined) openFile(path, true);
+  };
 
   const sheetLoaded = useCallback((table: string) => {
     finishedTables.current.add(table);
@@ -114,6 +131,15 @@ export default function WorkspaceRoot() {
   }, []);
 
   const { files, active } = sheets;
+  // Leaving the page (in a browser: a reload, a closed tab) drops the open sheets from the screen and any edits
+  // not yet committed; the user is asked first.
+  const anyOpen = files.length > 0;
+  useEffect(() => {
+    shell.askBeforeLeaving(anyOpen);
+  }, [anyOpen]);
+
+  // The query console names the sheets and their columns as the tabs and headers here do.
+  useSheetDirectory(files);
   return (
     <>
       {files.length > 0 ? (
@@ -128,6 +154,7 @@ export default function WorkspaceRoot() {
       ) : (
         <WelcomeScreen theme={theme} onOpenFiles={openFromDialog} />
       )}
+      <NotTextFileDialog path={notText[0] ?? null} onLoad={() => answerNotText(true)} onCancel={() => answerNotText(false)} />
       {starting && <LoadingOverlay />}
     </>
   );

@@ -7,6 +7,8 @@ const failure = (id: number, file: string, message: string): Notice => ({ id, ki
 type Step = (list: Notice[]) => Notice[];
 const start = (id: number, file: string): Step => (l) => exportStarted(l, id, file);
 const finish: Step = (l) => exportFinished(l);
+const finishOffering: Step = (l) => exportFinished(l, true);
+const offered = (id: number, file: string): Notice => ({ id, kind: 'exported', file });
 const fail = (file: string, message: string): Step => (l) => exportFailed(l, file, message);
 
 describe('export notices', () => {
@@ -23,6 +25,9 @@ describe('export notices', () => {
     ['an end without a running notice changes nothing', [start(1, 'a'), fail('a', 'x'), finish], [failure(1, 'a', 'x')]],
     ['a failure without a running notice changes nothing', [fail('a', 'x')], []],
     ['the same file twice: the older notice fails', [start(1, 'a'), start(2, 'a'), fail('a', 'x')], [failure(1, 'a', 'x'), running(2, 'a')]],
+    ['offering files: an end turns the oldest running notice into its offer', [start(1, 'a'), start(2, 'b'), finishOffering], [offered(1, 'a'), running(2, 'b')]],
+    ['offering files: an offer stays through later ends', [start(1, 'a'), finishOffering, finishOffering], [offered(1, 'a')]],
+    ['offering files: a failure never takes an offer', [start(1, 'a'), finishOffering, fail('a', 'x')], [offered(1, 'a')]],
   ])('%s', (_name, steps, expected) => {
     expect(steps.reduce((list, step) => step(list), [] as Notice[])).toEqual(expected);
   });

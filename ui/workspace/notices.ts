@@ -1,7 +1,8 @@
 // The workspace's notices in the bottom-right corner beside the loading notices: one per export while its
 // file is written, and failures the user must hear about (an export that could not start or failed in the
-// core, a storage switch that failed). A running export's notice goes with the export's end; a failure stays
-// until closed.
+// core, a storage switch that failed). A running export's notice goes with the export's end (in a browser,
+// where the file is on the serving machine, it stays to offer the file for download until closed); a
+// failure stays until closed.
 //
 // The core's emit-finish does not say which export ended, and exports may end in any order. Running notices
 // all look alike, so an end closes the oldest running one; a failure names its file and turns that file's
@@ -10,6 +11,7 @@
 
 export type Notice =
   | { id: number; kind: 'export'; file: string }
+  | { id: number; kind: 'exported'; file: string }
   | { id: number; kind: 'failure'; title: string; message: string; file?: string };
 
 export const EXPORT_FAILED_TITLE = 'エクスポートに失敗しました';
@@ -19,10 +21,13 @@ export function exportStarted(notices: readonly Notice[], id: number, file: stri
   return [...notices, { id, kind: 'export', file }];
 }
 
-/** An export's file is complete: the oldest running notice goes. */
-export function exportFinished(notices: readonly Notice[]): Notice[] {
+/** An export's file is complete: the oldest running notice goes, or, with `offerFile`, says the file is ready. */
+export function exportFinished(notices: readonly Notice[], offerFile = false): Notice[] {
   const at = notices.findIndex((n) => n.kind === 'export');
-  return at < 0 ? [...notices] : notices.filter((_, i) => i !== at);
+  if (at < 0) return [...notices];
+  if (!offerFile) return notices.filter((_, i) => i !== at);
+  const { id, file } = notices[at] as Extract<Notice, { kind: 'export' }>;
+  return notices.map((n, i) => (i === at ? { id, kind: 'exported', file } : n));
 }
 
 /** The export to `file` failed in the core: its running notice (another if it is gone) says why. */

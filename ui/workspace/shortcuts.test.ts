@@ -60,10 +60,14 @@ describe('installWorkspaceShortcuts', () => {
 
     const field = document.body.appendChild(document.createElement('input'));
     expect(press(field, { code: 'PageDown', key: 'PageDown', ctrlKey: true }).defaultPrevented).toBe(false);
+    // No text field takes Ctrl+O: it opens files from the search field too.
+    expect(press(field, { code: 'KeyO', key: 'o', ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(openFiles).toHaveBeenCalledTimes(2);
     const dialog = document.body.appendChild(document.createElement('div'));
     dialog.className = 'modal show';
     expect(press(grid, { code: 'KeyO', key: 'o', ctrlKey: true }).defaultPrevented).toBe(false);
-    expect(openFiles).toHaveBeenCalledTimes(1);
+    expect(press(field, { code: 'KeyO', key: 'o', ctrlKey: true }).defaultPrevented).toBe(false);
+    expect(openFiles).toHaveBeenCalledTimes(2);
     expect(switchSheet).toHaveBeenCalledTimes(1);
 
     remove();

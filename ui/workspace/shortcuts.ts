@@ -1,6 +1,7 @@
-// Keys of the workspace: Ctrl+O opens files with the same dialog as the welcome screen; Ctrl+Tab and
-// Ctrl+Shift+Tab (or Ctrl+PageDown and Ctrl+PageUp) move to the next or previous sheet, going round at the
-// ends. Keys are matched by physical key code where the letter does not matter to the user.
+// Keys of the workspace: Ctrl+O opens files with the same dialog as the welcome screen, also from a text
+// field (the search field, say: no text field takes Ctrl+O); Ctrl+Tab and Ctrl+Shift+Tab (or Ctrl+PageDown
+// and Ctrl+PageUp) move to the next or previous sheet, going round at the ends. No key of the workspace acts
+// while a dialog is open. Keys are matched by physical key code where the letter does not matter to the user.
 
 export type WorkspaceShortcut = { kind: 'open-files' } | { kind: 'switch-sheet'; step: 1 | -1 };
 
@@ -15,9 +16,14 @@ export function workspaceShortcut(e: Keys): WorkspaceShortcut | null {
   return null;
 }
 
+/** Whether a dialog is open: it takes every key. */
+function dialogOpen(): boolean {
+  return typeof document !== 'undefined' && document.querySelector('.modal.show') !== null;
+}
+
 /** Whether a key goes to a dialog or a text field rather than to the workspace around it. */
 export function keyBelongsElsewhere(target: EventTarget | null): boolean {
-  if (typeof document !== 'undefined' && document.querySelector('.modal.show') !== null) return true;
+  if (dialogOpen()) return true;
   if (!(target instanceof HTMLElement)) return false;
   return target.isContentEditable || target.closest('input, textarea, select') !== null;
 }
@@ -34,7 +40,8 @@ export interface WorkspaceShortcutActions {
 export function installWorkspaceShortcuts(target: Window, actions: WorkspaceShortcutActions): () => void {
   const onKeyDown = (event: KeyboardEvent) => {
     const shortcut = workspaceShortcut(event);
-    if (shortcut === null || keyBelongsElsewhere(event.target)) return;
+    if (shortcut === null) return;
+    if (shortcut.kind === 'open-files' ? dialogOpen() : keyBelongsElsewhere(event.target)) return;
     event.preventDefault();
     event.stopPropagation();
     if (shortcut.kind === 'open-files') actions.openFiles();

@@ -5,9 +5,10 @@
 //   rounded, infinity past the largest double, zero or a subnormal below the
 //   smallest), compared bit for bit;
 // - date_form: the text, trimmed of Unicode white space by code point, is
-//   "YYYY-M-D" or "YYYY-M-D h:m:s" (one or two digits after the year, any run
-//   of white space before the time) exactly when it has a form, and the form is
-//   the std::chrono count of seconds for that moment.
+//   "YYYY-M-D", "YYYY/M/D" or "YYYY年M月D日", alone or followed by "h:m" or
+//   "h:m:s" (one or two digits after the year, any run of white space before
+//   the time) exactly when it has a form, and the form is the std::chrono count
+//   of seconds for that moment.
 // The input is one cell text.
 #include <chrono>
 #include <cmath>
@@ -118,7 +119,15 @@ std::optional<std::int64_t> reference_date(std::string_view text) {
     return true;
   };
   int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-  if (!number(4, 4, y) || !literal('-') || !number(1, 2, m) || !literal('-') || !number(1, 2, d)) return std::nullopt;
+  if (!number(4, 4, y)) return std::nullopt;
+  const bool hyphens = literal('-');
+  const bool slashes = !hyphens && literal('/');
+  if (hyphens || slashes) {
+    const char32_t separator = hyphens ? U'-' : U'/';
+    if (!number(1, 2, m) || !literal(separator) || !number(1, 2, d)) return std::nullopt;
+  } else if (!literal(U'年') || !number(1, 2, m) || !literal(U'月') || !number(1, 2, d) || !literal(U'日')) {
+    return std::nullopt;
+  }
   const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
                                          std::chrono::day{static_cast<unsigned>(d)}};
   if (!date.ok()) return std::nullopt;
@@ -128,10 +137,9 @@ std::optional<std::int64_t> reference_date(std::string_view text) {
   const std::size_t gap = at;
   while (at < chars.size() && white_space(chars[at].code_point)) ++at;
   if (at == gap) return std::nullopt;
-  if (!number(1, 2, hh) || !literal(':') || !number(1, 2, mm) || !literal(':') || !number(1, 2, ss) ||
-      at != chars.size()) {
-    return std::nullopt;
-  }
+  if (!number(1, 2, hh) || !literal(':') || !number(1, 2, mm)) return std::nullopt;
+  if (at < chars.size() && (!literal(':') || !number(1, 2, ss))) return std::nullopt;
+  if (at != chars.size()) return std::nullopt;
   if (hh > 23 || mm > 59 || ss > 59) return std::nullopt;
   return midnight + hh * 3600 + mm * 60 + ss;
 }

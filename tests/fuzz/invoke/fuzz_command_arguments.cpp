@@ -79,7 +79,7 @@ const std::vector<std::pair<std::string, Decode>>& decoders() {
       {"invoke_init", [](const ArgumentReader&) { return std::string(); }},
       {"invoke_open", decoder(decode_open)},
       {"invoke_create_sheet", decoder(decode_create_sheet)},
-      {"invoke_info", decoder(decode_table)},
+      {"invoke_info", decoder(decode_info)},
       {"invoke_select", decoder(decode_select)},
       {"invoke_update", decoder(decode_update)},
       {"invoke_remove", decoder(decode_table)},

@@ -269,6 +269,31 @@ TEST_F(ExportCommand, ThePageOfASortedFilteredViewOrEveryRow) {
   EXPECT_EQ(refused.error_kind, ErrorKind::bad_argument);
 }
 
+// A sheet whose first line became its header row writes that line first,
+// whatever rows follow (the page of a sorted view, every row, or none), so a
+// file read and written keeps its column names.
+TEST_F(ExportCommand, HeaderRowIsTheFirstLine) {
+  make_sheet(manager, "Tsheet001", 2, {{"name", "price"}, {"pear", "80"}, {"apple", "120"}});
+  testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 'header' WHERE ordinal = 1");
+  const OrderedJson plain = {{"quoteAll", false}, {"bom", false}, {"lineEnding", "\\n"}};
+  struct Case {
+    const char* what;
+    OrderedJson args;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"every row", {{"all", true}}, "name,price\npear,80\napple,120\n"},
+      {"the page of a sorted view", {{"limit", 1}, {"order", {{"col_1", "asc"}}}}, "name,price\napple,120\n"},
+      {"the shown columns only", {{"all", true}, {"columns", {"col_2"}}}, "price\n80\n120\n"},
+      {"no matching rows", {{"limit", 10}, {"search", "fig"}}, "name,price\n"},
+  };
+  for (const Case& c : cases) {
+    OrderedJson args = plain;
+    args.update(c.args);
+    EXPECT_EQ(exported(args), c.bytes) << c.what;
+  }
+}
+
 TEST_F(ExportCommand, SheetWithoutLiveRowsStillFinishes) {
   make_sheet(manager, "Tsheet001", 2, {{"gone", "too"}});
   testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 1");

@@ -52,14 +52,15 @@ TEST(DateForm, ReadsDatesAndDateTimesAsUtcSeconds) {
       {"  2024-01-05\t", jan5},
       {"\xE3\x80\x80" "2024-01-05" "\xE3\x80\x80", jan5},  // ideographic spaces around
       {"2024-1-5", jan5},
-      {"2024/01/05", std::nullopt},
+      {"2024/01/05", jan5},
+      {"2024\xE5\xB9\xB4" "1\xE6\x9C\x88" "5\xE6\x97\xA5", jan5},  // 2024年1月5日
       {"2024-02-30", std::nullopt},
       {"2023-02-29", std::nullopt},
       {"2024-01-05 25:00:00", std::nullopt},
       {"2024-01-05 12:60:00", std::nullopt},
       {"2024-01-05T12:34:56", std::nullopt},
       {"2024-01-0512:34:56", std::nullopt},
-      {"2024-01-05 12:34", std::nullopt},
+      {"2024-01-05 12:34", jan5 + 12 * 3600 + 34 * 60},
       {"2024", std::nullopt},
       {"", std::nullopt},
       {"   ", std::nullopt},

@@ -128,6 +128,39 @@ TEST(ImportReader, OpenStretchBeyondACellIsReadLineByLine) {
   EXPECT_FALSE(reading.failure);
 }
 
+// An open quote read back line by line keeps every line where it was: the
+// cuts are the line breaks that joined the lines, never a CR and an LF that
+// only stand side by side in the joined text (a line that decodes to nothing,
+// such as one holding only a byte order mark, sits between them), and never a
+// line break that a line's own text holds (a UTF-16 file's line can carry a
+// UTF-8 mark and bytes read as CR or LF).
+TEST(ImportReader, OpenQuoteReadLineByLineKeepsEveryLine) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<Row> rows;
+  };
+  const std::string east = "\x93\x8C";  // 東 in Shift_JIS
+  const Case cases[] = {
+      {"a mark-only line between CR and LF", east + "\n\"x\r\xEF\xBB\xBF\ny\n",
+       {{1, {"東"}}, {2, {"\"x"}}, {3, {""}}, {4, {"y"}}}},
+      {"an empty line between CR and LF", east + "\n\"x\r\ny\n", {{1, {"東"}}, {2, {"\"x"}}, {3, {"y"}}}},
+      {"CR, mark-only line, CR LF", east + "\n\"x\r\xEF\xBB\xBF\r\ny\n",
+       {{1, {"東"}}, {2, {"\"x"}}, {3, {""}}, {4, {"y"}}}},
+      {"two mark-only lines after CR", east + "\n\"x\r\xEF\xBB\xBF\r\xEF\xBB\xBF\n",
+       {{1, {"東"}}, {2, {"\"x"}}, {3, {""}}, {4, {""}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_file(c.content).rows, c.rows) << c.name;
+
+  // UTF-16LE whose line 2 carries a UTF-8 mark: read as UTF-8, its byte 0D
+  // is a CR inside the line's own text, not a cut, so the lines after it
+  // keep their numbers (the line's record ends at that CR, as it would
+  // outside an open quote).
+  const std::string utf16 = std::string("\xFF\xFE" "\"\0x\0\n\0", 8) + "\xEF\xBB\xBF" "p\rq" +
+                            std::string("\n\0z\0\n\0", 6);
+  EXPECT_EQ(read_file(utf16).rows, (std::vector<Row>{{1, {"\"x"}}, {2, {"p"}}, {3, {"z"}}}));
+}
+
 // A row whose texts are more than a cell takes fails with its line, also when
 // its bytes in the file were few enough (half-width katakana: one byte in
 // Shift_JIS, three in UTF-8).

@@ -41,6 +41,7 @@ TEST(CommandArguments, RejectsMistypedValuesNamingKeyAndCommand) {
       {"invoke_export", R"({"filename":"f","table":"t","columns":[],"limit":0,"offset":0,"encoding":5})", "encoding"},
       {"invoke_table_name_change", R"({"old":"a"})", "new"},
       {"invoke_open", R"({"file":null})", "file"},
+      {"invoke_open", R"({"file":"a.csv","binary":"yes"})", "binary"},
       {"invoke_query_console", R"({"query":"SELECT 1","columns":"yes"})", "columns"},
       {"invoke_query_console", R"({"query":"SELECT 1","limit":-1})", "limit"},
       {"invoke_query_console", R"({"query":"SELECT 1","limit":"10"})", "limit"},

@@ -2,6 +2,7 @@
 // texts; failures answer the database's message and no rows.
 #include <gtest/gtest.h>
 
+#include "../support/recording_event_sink.h"
 #include "../support/sheet_fixture.h"
 #include "invoke/handlers.h"
 #include "query/single_statement.h"
@@ -134,6 +135,77 @@ TEST_F(QueryConsole, AValueBeyondTheSizeBudgetEndsTheRowsKept) {
       R"({"query":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) )"
       R"(SELECT CASE i WHEN 2 THEN zeroblob(400000000) ELSE i END FROM n","limit":10})");
   EXPECT_EQ(bounded, OrderedJson::parse(R"({"rows":[["1"]],"total":3})"));
+}
+
+// With `outcome`, the answer says what the statement did: its kind and, for
+// an INSERT, UPDATE or DELETE only, SQLite's count of the rows it changed. The
+// statements run in order on one sheet; a CREATE right after an UPDATE must
+// not report the UPDATE's count, which SQLite keeps meanwhile.
+TEST_F(QueryConsole, OutcomeSaysTheKindAndTheRowsChanged) {
+  make_sheet(manager, "Tsheet001", 1, {{"a"}, {"b"}, {"c"}});
+  const std::pair<std::string, std::string> cases[] = {
+      {"UPDATE Tsheet001 SET col_1 = 'z' WHERE col_1 <> 'c'", R"({"rows":[[]],"total":0,"kind":"UPDATE","changes":2})"},
+      {"CREATE TABLE mine (a)", R"({"rows":[[]],"total":0,"kind":"CREATE TABLE","changes":null})"},
+      {"SELECT count(*) AS n FROM Tsheet001", R"({"rows":[["n"],["3"]],"total":1,"kind":"SELECT","changes":null})"},
+      {"UPDATE Tsheet001 SET col_1 = 'y' WHERE 0", R"({"rows":[[]],"total":0,"kind":"UPDATE","changes":0})"},
+      {"INSERT INTO mine VALUES (1), (2) RETURNING a", R"({"rows":[["a"],["1"],["2"]],"total":2,"kind":"INSERT","changes":2})"},
+      {"WITH gone AS (SELECT 1) DELETE FROM mine WHERE a IN (SELECT * FROM gone)",
+       R"({"rows":[[]],"total":0,"kind":"DELETE","changes":1})"},
+      {"BEGIN", R"({"rows":[[]],"total":0,"kind":"BEGIN","changes":null})"},
+      {"COMMIT", R"({"rows":[[]],"total":0,"kind":"COMMIT","changes":null})"},
+      {" -- nothing", R"({"rows":[[]],"total":0,"kind":"","changes":null})"},
+  };
+  for (const auto& [query, expected] : cases) {
+    SCOPED_TRACE(query);
+    const OrderedJson body = {{"query", query}, {"columns", true}, {"outcome", true}};
+    EXPECT_EQ(answer(body.dump()), OrderedJson::parse(expected));
+  }
+  // Without it the answer is as it always was.
+  EXPECT_EQ(answer(R"({"query":"UPDATE Tsheet001 SET col_1 = 'x'"})"), OrderedJson::array());
+}
+
+// With `outcome`, a failure SQLite places says where in the text it lies,
+// in bytes (the editor marks it there): the call is rejected with
+// {"message", "offset"} instead of the bare message, which every other
+// failure, and every failure of a call that did not ask, stays.
+TEST_F(QueryConsole, OutcomePlacesFailuresInTheText) {
+  struct Case {
+    std::string query;
+    OrderedJson rejection;
+  };
+  const Case cases[] = {
+      {"SELEC 1", {{"message", "near \"SELEC\": syntax error"}, {"offset", 0}}},
+      {"SELECT 1\n  + nope", {{"message", "no such column: nope"}, {"offset", 13}}},
+      // After filler statements and a multi-byte name, still counted from the text's start.
+      {"; -- x\n;SELECT '名',, 1", {{"message", "near \",\": syntax error"}, {"offset", 21}}},
+      {"SELECT 1;  SELECT 2", {{"message", kMultipleStatementsText}, {"offset", 11}}},
+      // A failure while running has no place in the text.
+      {"SELECT abs(-9223372036854775808)", "integer overflow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const CommandOutcome asked = run_command(
+        "invoke_query_console", OrderedJson{{"query", c.query}, {"outcome", true}}.dump(), context);
+    EXPECT_EQ(asked.status, CommandStatus::failed);
+    EXPECT_EQ(OrderedJson::parse(asked.json), c.rejection);
+    const CommandOutcome plain = run_command("invoke_query_console", OrderedJson{{"query", c.query}}.dump(), context);
+    const std::string message = c.rejection.is_string() ? c.rejection.get<std::string>() : c.rejection["message"].get<std::string>();
+    EXPECT_EQ(OrderedJson::parse(plain.json), message);
+  }
+}
+
+// Every window learns when a console statement holds the database and when it
+// lets it go, also when the statement fails.
+TEST_F(QueryConsole, TellsEveryWindowWhileItHoldsTheDatabase) {
+  auto sink = std::make_shared<testing::RecordingEventSink>();
+  CommandContext told{manager, sink, workers, {}};
+  ASSERT_TRUE(invoke_query_console(told, ConsoleArgs{"SELECT 1"}));
+  ASSERT_FALSE(invoke_query_console(told, ConsoleArgs{"SELEC 1"}));
+  std::vector<std::pair<std::string, OrderedJson>> events;
+  for (const testing::RecordedEvent& event : sink->events()) events.emplace_back(event.name, event.payload);
+  const std::vector<std::pair<std::string, OrderedJson>> expected = {
+      {kQueryEvent, true}, {kQueryEvent, false}, {kQueryEvent, true}, {kQueryEvent, false}};
+  EXPECT_EQ(events, expected);
 }
 
 TEST_F(QueryConsole, TextOfFillerOnlyAnswersNoRows) {

@@ -36,6 +36,20 @@ TEST(InvokeInfo, ListsTextColumnsInTableOrderAndCountsLiveRows) {
   EXPECT_EQ(ok(sheet.info("Tinfo")).dump(), R"({"total":8,"columns":["col_1","col_2","col_3"]})");
 }
 
+// Asked for, info tells which forms some live row of a column has, so the UI
+// can say that a sort by date or a comparison as numbers has nothing to go
+// by; a deleted row's form does not count.
+TEST(InvokeInfo, TellsWhichFormsTheLiveRowsOfAColumnHave) {
+  QuerySheet sheet;
+  sheet.create("Tforms", 3);
+  fill_numbered(sheet, "Tforms", 3);
+  sheet.sql("UPDATE Tforms SET col_2_date = 86400 WHERE id = 2");
+  sheet.sql("UPDATE Tforms SET col_3_real = 5, deleted_at = 1 WHERE id = 3");
+  EXPECT_EQ(ok(sheet.info("Tforms", {"col_1", "col_2", "col_3"}))["forms"].dump(),
+            R"({"col_1":["real"],"col_2":["date"],"col_3":[]})");
+  EXPECT_FALSE(ok(sheet.info("Tforms")).contains("forms"));
+}
+
 TEST(PageCommands, UnknownTableFailsWithTheDatabaseMessage) {
   QuerySheet sheet;
   EXPECT_EQ(failure(sheet.info("Tnone")), "no such table: Tnone");
@@ -59,14 +73,19 @@ TEST(InvokeSelect, StatementFailuresCarryTheDatabaseMessage) {
     SelectArgs args;
     std::string error;
   };
+  // SQLite names an unknown double-quoted identifier with a hint, since
+  // double-quoted strings are switched off on every connection.
+  const std::string hint = " - should this be a string literal in single-quotes?";
   const Case cases[] = {
       {"empty column list", page("Tbad", {}), "near \"FROM\": syntax error"},
-      {"unknown column", page("Tbad", {"col_1", "col_9"}), "no such column: col_9"},
-      {"unknown sort key", {"Tbad", {"col_1"}, 0, 10, {{"col_9_real", "asc"}}, {}}, "no such column: col_9_real"},
-      {"unknown filter column", {"Tbad", {"col_1"}, 0, 10, {}, {{"col_7", "=", "'a'"}}}, "no such column: col_7"},
+      {"unknown column", page("Tbad", {"col_1", "col_9"}), "no such column: \"col_9\"" + hint},
+      {"unknown sort key", {"Tbad", {"col_1"}, 0, 10, {{"col_9_real", "asc"}}, {}},
+       "no such column: \"col_9_real\"" + hint},
+      {"unknown filter column", {"Tbad", {"col_1"}, 0, 10, {}, {{"col_7", "=", "'a'"}}},
+       "no such column: \"col_7\"" + hint},
       {"injection through a column name",
        page("Tbad", {"col_1\" FROM Tbad; DROP TABLE Tbad; --"}),
-       "no such column: col_1\" FROM Tbad; DROP TABLE Tbad; --"},
+       "no such column: \"col_1\" FROM Tbad; DROP TABLE Tbad; --\"" + hint},
   };
   for (const Case& c : cases) EXPECT_EQ(failure(sheet.select(c.args)), c.error) << c.what;
   EXPECT_EQ(ok(sheet.info("Tbad"))["total"], 3);

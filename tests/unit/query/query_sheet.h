@@ -15,7 +15,9 @@ struct QuerySheet : CommandFixture {
   void create(const std::string& table, std::uint32_t columns) { make_table(manager, table, columns); }
   void sql(const std::string& statement) { testing::sql(manager, statement); }
 
-  Result<OrderedJson> info(const std::string& table) { return invoke_info(context, TableArgs{table}); }
+  Result<OrderedJson> info(const std::string& table, std::vector<std::string> forms = {}) {
+    return invoke_info(context, InfoArgs{table, std::move(forms)});
+  }
   Result<OrderedJson> select(const SelectArgs& args) { return invoke_select(context, args); }
 };
 

@@ -25,7 +25,12 @@ export function editNumberForm(text: string): string | null {
 // The white space the import trims around a date: ASCII space and \t to \r, and the Unicode White_Space
 // characters beyond ASCII (U+FEFF is not one of them, U+0085 is).
 const WS = '\\u0020\\u0009-\\u000D\\u0085\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000';
-const DATE = new RegExp(`^[${WS}]*([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(?:[${WS}]+([0-9]{1,2}):([0-9]{1,2}):([0-9]{1,2}))?[${WS}]*$`);
+// A date with hyphens or slashes (the same separator twice) or as 2023年9月8日, then optionally a time with
+// or without seconds.
+const DATE = new RegExp(
+  `^[${WS}]*([0-9]{4})(?:([-/])([0-9]{1,2})\\2([0-9]{1,2})|年([0-9]{1,2})月([0-9]{1,2})日)` +
+    `(?:[${WS}]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?[${WS}]*$`,
+);
 
 /** Days from 1970-01-01 to the given day of the proleptic Gregorian calendar (any year, also 0 to 99). */
 function daysFromCivil(year: number, month: number, day: number): number {
@@ -43,17 +48,20 @@ function daysInMonth(year: number, month: number): number {
 }
 
 /**
- * The date form of a cell text: "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (month, day and time parts of one or
- * two digits) between white space, as seconds since 1970-01-01 00:00:00 UTC; null for anything else.
+ * The date form of a cell text: "YYYY-MM-DD", "YYYY/MM/DD" or "YYYY年M月D日", optionally followed by
+ * "HH:MM" or "HH:MM:SS" (month, day and time parts of one or two digits), between white space, as seconds
+ * since 1970-01-01 00:00:00 UTC; null for anything else.
  */
 export function dateForm(text: string): number | null {
   const match = DATE.exec(text);
   if (match === null) return null;
-  const [year, month, day] = [1, 2, 3].map((i) => Number(match[i]));
+  const year = Number(match[1]);
+  const month = Number(match[3] ?? match[5]);
+  const day = Number(match[4] ?? match[6]);
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
   const midnight = daysFromCivil(year, month, day) * 86400;
-  if (match[4] === undefined) return midnight;
-  const [hour, minute, second] = [4, 5, 6].map((i) => Number(match[i]));
+  if (match[7] === undefined) return midnight;
+  const [hour, minute, second] = [7, 8, 9].map((i) => Number(match[i] ?? 0));
   if (hour > 23 || minute > 59 || second > 59) return null;
   return midnight + hour * 3600 + minute * 60 + second;
 }

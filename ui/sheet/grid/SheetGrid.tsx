@@ -9,10 +9,15 @@
 // nothing copied in another program, and would drop rows past the last one), and a fill is told
 // apart from typing by a flag set just before the edit arrives; a click on a column border would
 // shrink the column (see columnResize.ts); only the active cell's header would be highlighted, so the
-// headers of every selected row and column are drawn highlighted here.
+// headers of every selected row and column are drawn highlighted here. The library's cell editor opens with
+// the whole text selected (F2, a double-click), so the next key would replace it: the adapter's own editor
+// puts the caret at the end, as spreadsheets do. Rows cannot be resized in the library: the adapter finds a
+// row header's lower border under the pointer and works the drag (see rowResize.ts); a row taller than one
+// line shows its text on several lines. The top-left corner selects every cell and shows nothing.
 //
 // Its element says what the grid holds for whoever drives it from outside: the selected ranges
-// (data-selection, "row1,col1,row2,col2" joined by ";") and the column widths (data-column-widths).
+// (data-selection, "row1,col1,row2,col2" joined by ";"), the column widths (data-column-widths) and the
+// heights of the first rows (data-row-heights, at most 10).
 
 import '@glideapps/glide-data-grid/dist/index.css';
 import {
@@ -21,6 +26,7 @@ import {
   GridCellKind,
   ImageWindowLoaderImpl,
   sprites,
+  TextCellEntry,
   type CellClickedEventArgs,
   type DataEditorRef,
   type DrawHeaderCallback,
@@ -28,8 +34,12 @@ import {
   type GridCell,
   type GridColumn,
   type GridKeyEventArgs,
+  type GridMouseEventArgs,
   type GridSelection,
   type Item,
+  type ProvideEditorCallback,
+  type ProvideEditorComponent,
+  type TextCell,
 } from '@glideapps/glide-data-grid';
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { useTheme } from '../../workspace/colorScheme';
@@ -42,6 +52,7 @@ import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } fr
 import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
 import { pastedBlock } from './pastedBlock';
 import { renderersWithRowHeaders } from './rowMarker';
+import { draggedHeight, fittedHeight, rowBorderAt } from './rowResize';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
 const ROW_HEADER_WIDTH = 100;
@@ -61,7 +72,51 @@ export interface SheetGridProps extends GridHooks {
   sortOnHeaderClick?: boolean;
   /** the cells cannot be changed: typing, paste, fill, cut, row removal, undo and redo do nothing */
   readOnly?: boolean;
+  /** heights in pixels of the rows that are not one line high, by grid row */
+  rowHeights?: ReadonlyMap<number, number>;
 }
+
+// A text cell's editor that opens with the caret after the text. An edit started by typing a character opens
+// with that character as its text, so typing still replaces the cell. A double-click opens the editor under
+// the pointer, and the end of that double-click would select the word there: until the user does something
+// else in the editor, a release that ends a double-click puts the caret back at the end.
+const TextEditorAtEnd: ProvideEditorComponent<TextCell> = ({ value, onChange, validatedSelection }) => {
+  const opening = useRef(true);
+  const onPointer = (e: React.MouseEvent<HTMLTextAreaElement>) => {
+    if (!opening.current) return;
+    if (e.detail < 2) {
+      opening.current = false;
+      return;
+    }
+    e.preventDefault();
+    const end = e.currentTarget.value.length;
+    e.currentTarget.setSelectionRange(end, end);
+  };
+  return (
+    <TextCellEntry
+      highlight={false}
+      autoFocus={value.readonly !== true}
+      disabled={value.readonly === true}
+      altNewline
+      value={value.data}
+      validatedSelection={validatedSelection}
+      onChange={(e: React.ChangeEvent<HTMLTextAreaElement>) => onChange({ ...value, data: e.target.value })}
+      onKeyDown={() => {
+        opening.current = false;
+      }}
+      onMouseUp={onPointer}
+      onDoubleClick={onPointer}
+    />
+  );
+};
+const provideEditor: ProvideEditorCallback<GridCell> = (cell) =>
+  cell.kind === GridCellKind.Text
+    ? {
+        editor: TextEditorAtEnd as unknown as ProvideEditorComponent<GridCell>,
+        disablePadding: cell.allowWrapping === true,
+        styleOverride: cell.allowWrapping === true ? { padding: '3px 8.5px' } : undefined,
+      }
+    : undefined;
 
 const EMPTY_SELECTION: GridSelection = { columns: CompactSelection.empty(), rows: CompactSelection.empty() };
 
@@ -134,14 +189,28 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     }));
   }, [titles, widths, props.onHeaderMenuClick]);
 
+  // Row heights: the program's, with the row being dragged at its height under the pointer.
+  const [dragged, setDragged] = useState<{ row: number; height: number } | null>(null);
+  const heightOf = useCallback(
+    (row: number) => (dragged?.row === row ? dragged.height : (props.rowHeights?.get(row) ?? ROW_HEIGHT)),
+    [dragged, props.rowHeights],
+  );
+  // While every row is one line high the library gets a number: with a function it sums the heights of all
+  // rows, which costs on a page of every row.
+  const uniformRows = dragged === null && (props.rowHeights?.size ?? 0) === 0;
+  const heightOfRef = useRef(heightOf);
+  heightOfRef.current = heightOf;
+
   const getCellContent = useCallback(
     ([col, row]: Item): GridCell => {
       const text = store.cell(row, col);
       const readonly = props.readOnly === true;
-      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: !readonly, readonly };
+      // A row taller than one line shows the lines of its texts.
+      const allowWrapping = heightOf(row) > ROW_HEIGHT;
+      return { kind: GridCellKind.Text, data: text, displayData: text, allowOverlay: !readonly, readonly, allowWrapping };
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a new version is what asks for a redraw
-    [store, version, props.readOnly],
+    [store, version, props.readOnly, heightOf],
   );
 
   const undo = useCallback(() => {
@@ -290,6 +359,8 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   const drawHeader = useCallback<DrawHeaderCallback>(
     (args, drawContent) => {
       const { ctx, rect, theme: colours, columnIndex, isSelected, hasSelectedCell, isHovered, menuBounds } = args;
+      // The top-left corner (it selects every cell) has no title and no marks.
+      if (columnIndex < 0) return;
       // The library colours a wholly selected column and the active cell's column; every other column of the
       // selection gets the active cell's colour here (its 1 px left edge is the border line).
       if (!isSelected && !hasSelectedCell && rangesRef.current.some((r) => columnIndex >= r.col1 && columnIndex <= r.col2)) {
@@ -356,6 +427,69 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     if (action === 'show-and-report') hooks.current.onColumnResized?.(col, width);
   };
 
+  // Row borders (only when the program takes row heights): the row whose header's lower border is under the
+  // pointer; a press there drags that border, a double-click fits the row to its lines. Presses, moves and
+  // releases of such a drag are kept from the library, which would select rows with them.
+  const borderRow = useRef<number | null>(null);
+  const [overRowBorder, setOverRowBorder] = useState(false);
+  const rowDrag = useRef<{ row: number; startY: number; startHeight: number; height: number } | null>(null);
+  const findRowBorder = (args: GridMouseEventArgs) => {
+    const border =
+      hooks.current.onRowResized && args.kind === 'cell' && args.location[0] === -1
+        ? rowBorderAt(args.location[1], args.localEventY, args.bounds.height)
+        : null;
+    if (rowDrag.current === null) borderRow.current = border;
+    setOverRowBorder((was) => (was === (border !== null) ? was : border !== null));
+  };
+  useEffect(() => {
+    const onBorder = (e: MouseEvent) =>
+      borderRow.current !== null && e.target instanceof Node && container.current?.contains(e.target) === true;
+    const down = (e: MouseEvent) => {
+      if (e.button !== 0 || !onBorder(e)) return;
+      e.stopPropagation();
+      e.preventDefault();
+      const row = borderRow.current!;
+      const height = heightOfRef.current(row);
+      rowDrag.current = { row, startY: e.clientY, startHeight: height, height };
+    };
+    const move = (e: MouseEvent) => {
+      const drag = rowDrag.current;
+      if (drag === null) return;
+      drag.height = draggedHeight(drag.startHeight, e.clientY - drag.startY);
+      setDragged({ row: drag.row, height: drag.height });
+    };
+    const up = (e: MouseEvent) => {
+      const drag = rowDrag.current;
+      if (drag === null) return;
+      e.stopPropagation();
+      rowDrag.current = null;
+      if (drag.height !== drag.startHeight) hooks.current.onRowResized?.(drag.row, drag.height);
+      setDragged(null);
+    };
+    const click = (e: MouseEvent) => {
+      if (onBorder(e)) e.stopPropagation();
+    };
+    const fit = (e: MouseEvent) => {
+      if (!onBorder(e)) return;
+      e.stopPropagation();
+      e.preventDefault();
+      const row = borderRow.current!;
+      const height = fittedHeight(store.row(row));
+      if (height !== heightOfRef.current(row)) hooks.current.onRowResized?.(row, height);
+    };
+    const listeners: Array<[string, (e: MouseEvent) => void]> = [
+      ['mousedown', down],
+      ['mousemove', move],
+      ['mouseup', up],
+      ['click', click],
+      ['dblclick', fit],
+    ];
+    for (const [name, listener] of listeners) window.addEventListener(name, listener as EventListener, true);
+    return () => {
+      for (const [name, listener] of listeners) window.removeEventListener(name, listener as EventListener, true);
+    };
+  }, [store]);
+
   const scroller = () => container.current?.querySelector<HTMLElement>('.dvn-scroller') ?? null;
   // Offsets asked for while the scrolling viewport could not take them yet: they are what the grid reports
   // until it has taken them, so a page that arrives meanwhile keeps the intended place.
@@ -413,7 +547,14 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
           return next;
         });
       },
-      getScrollOffsets(): ScrollOffsets {
+      finishEditing() {
+        // The library's editor lives in the page's portal and ends, keeping its text, on Enter.
+        const input = document.querySelector<HTMLTextAreaElement>('#portal textarea.gdg-input');
+        if (input === null || input.disabled) return false;
+        input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true }));
+        return true;
+      },
+            getScrollOffsets(): ScrollOffsets {
         if (pendingScroll.current !== null) return pendingScroll.current;
         const el = scroller();
         return { top: el?.scrollTop ?? 0, left: el?.scrollLeft ?? 0 };
@@ -445,11 +586,12 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
   return (
     <div
       ref={container}
-      className={'sheet-grid ' + (className ?? '')}
+      className={'sheet-grid ' + (overRowBorder || dragged !== null ? 'on-row-border ' : '') + (className ?? '')}
       // Which screen column the rows are sorted by and how, for whoever drives the grid from outside.
       data-sort={sortText(store)}
       data-selection={ranges.map((r) => `${r.row1},${r.col1},${r.row2},${r.col2}`).join(';')}
       data-column-widths={columns.map((c) => (c as { width: number }).width).join(',')}
+      data-row-heights={Array.from({ length: Math.min(10, store.rowCount()) }, (_, r) => heightOf(r)).join(',')}
       title={overHeaderMenu ? props.headerMenuTooltip : undefined}
     >
       <DataEditorCore
@@ -464,7 +606,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         imageWindowLoader={imageWindowLoader}
         rowMarkers={{ kind: 'number', width: ROW_HEADER_WIDTH }}
         theme={gridTheme(theme)}
-        rowHeight={ROW_HEIGHT}
+        rowHeight={uniformRows ? ROW_HEIGHT : heightOf}
         headerHeight={HEADER_HEIGHT}
         smoothScrollX
         smoothScrollY
@@ -474,7 +616,8 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         rowSelect="multi"
         fillHandle={!props.readOnly}
         cellActivationBehavior="double-click"
-        keybindings={{ search: false, paste: false }}
+        // F2 opens the cell editor as in spreadsheets (the library knows only Space and Enter for it).
+        keybindings={{ search: false, paste: false, activateCell: ' |Enter|shift+Enter|F2' }}
         gridSelection={selection}
         onGridSelectionChange={onGridSelectionChange}
         onCellsEdited={onCellsEdited}
@@ -513,7 +656,9 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         onMouseMove={(args) => {
           const over = args.kind === 'header' && args.localEventX >= args.bounds.width - HEADER_MENU_WIDTH;
           setOverHeaderMenu((was) => (was === over ? was : over));
+          findRowBorder(args);
         }}
+        provideEditor={provideEditor}
         drawHeader={drawHeader}
       />
       {menu && props.contextMenu && (

@@ -33,6 +33,8 @@ export interface GridHooks {
   onColumnMoved?(moved: number[], target: number): void;
   /** a drag on the column's border ended, or a double-click on it fitted the column to its content */
   onColumnResized?(col: number, width: number): void;
+  /** the user dragged a row header's lower border, or double-clicked it to fit the row (grid row, pixels) */
+  onRowResized?(row: number, height: number): void;
   /** the user scrolled the grid (also by moving the selection out of sight) */
   onScrolled?(offsets: ScrollOffsets): void;
   /** the user finished selecting (mouse or key released); ranges in selection order */
@@ -109,4 +111,9 @@ export interface GridHandle {
   setColumnWidth(col: number, width: number): void;
   getScrollOffsets(): ScrollOffsets;
   setScrollOffsets(offsets: ScrollOffsets): void;
+  /**
+   * ends the cell editor that is open, keeping its text as a typed edit (as Enter does); false when none is
+   * open. The edit arrives as a task of its own: whatever must follow it is run from a later task.
+   */
+  finishEditing(): boolean;
 }
