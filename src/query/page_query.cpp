@@ -32,11 +32,12 @@ std::string page_select_head(const PageRequest& request) {
 
 namespace {
 
-// "<candidates> AND <filter terms> AND <search term> AND " for the filters
-// and the search.
+// "<filter terms> AND <search term> AND <candidates> AND " for the filters and
+// the search. The candidates' named parameter comes after the numbered ones:
+// SQLite gives a name the next free number as it meets it, so first it would
+// take the number ?1 stands for.
 std::string condition_terms(const PageRequest& request) {
   std::string sql;
-  if (request.candidates) sql += "id IN (SELECT value FROM json_each(:candidates)) AND ";
   for (std::size_t i = 0; i < request.filters.size(); ++i) {
     const PageFilter& filter = request.filters[i];
     sql += quote_identifier(filter.column) + " " + filter.op + " ?" + std::to_string(i + 1) + " AND ";
@@ -57,6 +58,7 @@ std::string condition_terms(const PageRequest& request) {
     }
     sql += ") AND ";
   }
+  if (request.candidates) sql += "id IN (SELECT value FROM json_each(:candidates)) AND ";
   return sql;
 }
 

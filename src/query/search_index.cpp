@@ -112,11 +112,13 @@ std::shared_ptr<SearchIndexes::Index> SearchIndexes::find(const std::string& tab
   return it == indexes_.end() ? nullptr : it->second;
 }
 
-void SearchIndexes::retire(const std::string& table) {
-  std::shared_ptr<Index> gone;
+void SearchIndexes::forget(const std::string& table) { drop(table, nullptr); }
+
+void SearchIndexes::drop(const std::string& table, const Index* only) {
+  std::shared_ptr<Index> gone;  // its file is deleted after the mutex is let go
   std::lock_guard lock(mutex_);
   auto it = indexes_.find(folded(table));
-  if (it == indexes_.end()) return;
+  if (it == indexes_.end() || (only != nullptr && it->second.get() != only)) return;
   gone = std::move(it->second);
   indexes_.erase(it);
 }
@@ -139,8 +141,9 @@ bool SearchIndexes::begin(const std::string& table) {
 Status SearchIndexes::build(SharedConnection& shared, const std::string& table, const std::stop_token& stop) {
   std::shared_ptr<Index> index = find(table);
   if (!index || index->ready) return {};
+  // A failed or stopped build leaves no index (nor a newer one's place).
   auto give_up = [&](Status status) {
-    retire(table);
+    drop(table, index.get());
     return status;
   };
   index->file = new_index_file();
@@ -196,7 +199,9 @@ Status SearchIndexes::build(SharedConnection& shared, const std::string& table, 
   std::int64_t span = 4096;
   const std::size_t width = index->columns.size();
   while (from <= highest) {
-    if (stop.stop_requested()) return give_up(Error(ErrorKind::cancelled, "search index stopped"));
+    if (stop.stop_requested() || find(table) != index) {
+      return give_up(Error(ErrorKind::cancelled, "search index stopped"));
+    }
     Stretch stretch;
     {
       ConnectionLock lock(shared);
@@ -265,7 +270,7 @@ Result<std::optional<std::vector<std::int64_t>>> SearchIndexes::candidates(const
   std::shared_ptr<Index> index = find(request.table);
   if (!index || !index->ready) return Answer();
   if (!index->changed->complete || index->changed->ids.size() > kMostCandidates) {
-    retire(request.table);  // it no longer knows which rows to look at
+    forget(request.table);  // it no longer knows which rows to look at
     return Answer();
   }
   for (const std::string& column : request.columns) {

@@ -64,6 +64,9 @@ class SearchIndexes {
   // Whether `table` has an index ready, or one being built.
   bool ready(const std::string& table);
   bool building(const std::string& table);
+  // Drops `table`'s index (the sheet went, or changed its name): a build
+  // under way stops at its next stretch, and the file goes with the last user.
+  void forget(const std::string& table);
   // Builds the index registered for `table`, on the calling thread, until
   // done, failed or stopped; a failed or stopped build leaves none.
   Status build(SharedConnection& shared, const std::string& table, const std::stop_token& stop);
@@ -71,7 +74,8 @@ class SearchIndexes {
  private:
   struct Index;
   std::shared_ptr<Index> find(const std::string& table);
-  void retire(const std::string& table);
+  // Drops `table`'s index, only if it is `only` when that is given.
+  void drop(const std::string& table, const Index* only);
 
   std::mutex mutex_;  // guards indexes_; held only briefly, never while waiting for the connection lock
   std::map<std::string, std::shared_ptr<Index>> indexes_;  // by ASCII-lower-cased table name

@@ -1,14 +1,15 @@
 // The page commands against the statements they replace: for random sheets
-// (deleted rows, NULL, repeated and fractional ordinals) and random requests,
-// invoke_select answers exactly what the plain statements answer: the count,
-// the page SELECT with filter values and directions pasted in, and ROW_NUMBER
-// over the whole sheet.
+// (deleted rows, a header row, NULL, repeated and fractional ordinals) and
+// random requests, invoke_select answers exactly what the plain statements
+// answer: the count, the page SELECT with filter values and directions pasted
+// in, and ROW_NUMBER over the whole sheet.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <unordered_map>
 
 #include "../support/plain_select.h"
+#include "core/sheet_layout.h"
 #include "invoke/page_request.h"
 #include "query/match_counter.h"
 #include "query/search_index.h"
@@ -44,6 +45,12 @@ class RandomSheet {
     sheet.sql("BEGIN");
     rows_ = pick(min_rows, max_rows);
     for (int r = 0; r < rows_; ++r) sheet.sql(insert_row(table));
+    // Some sheets keep their first line as a header row: never live, never
+    // counted, numbered or found.
+    if (pick(0, 1) == 0) {
+      sheet.sql("UPDATE " + quote_identifier(table) + " SET deleted_at = " + quote_literal(kHeaderRowMark) +
+                " WHERE id = (SELECT min(id) FROM " + quote_identifier(table) + ")");
+    }
     sheet.sql("COMMIT");
   }
 
