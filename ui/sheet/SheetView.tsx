@@ -25,7 +25,8 @@
 // again after a commit before it takes edits (data-page-outdated): the overlay takes every click while
 // a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
 // data-committing to be "false" first. data-headers says what the column headers show (name, sort, number of
-// conditions) and data-matched how many rows pass the conditions and the search, data-row-numbers the row
+// conditions) and data-matched how many rows pass the conditions and the search (the total while
+// data-counting is "true": the count comes after the page, useMatchedCount.ts), data-row-numbers the row
 // numbers of the page's first rows.
 //
 // Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
@@ -99,6 +100,7 @@ import SheetToolbar from './SheetToolbar';
 import TableSettingsDialog from './TableSettingsDialog';
 import { headerFailureText, renameFailureText, type TableSettings } from './tableSettings';
 import { renameSheetState, viewStateCache } from './viewStateCache';
+import { useMatchedCount } from './useMatchedCount';
 
 /** While a sheet loads, its columns and total are asked for this often. */
 export const COLUMN_REFRESH_INTERVAL_MS = 1000;
@@ -180,7 +182,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [notice, setNotice] = useState<string | null>(null);
   // The search applied to the pages, and how many rows passed the conditions and the search last time.
   const [search, setSearch] = useState('');
-  const [matched, setMatched] = useState<number | null>(null);
+  const count = useMatchedCount();
+  const matched = count.matched;
   const searchField = useRef<HTMLInputElement>(null);
   // What the core said about the column names: the sheet's cell columns in table order, its header row's
   // texts (null without one), and whether its first row looks like names; and whether the user declined the
@@ -278,16 +281,25 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
-      const result = await invoke('invoke_select', selectArgs(table, list, from, size, text));
+      const asked = { ...selectArgs(table, list, from, size, text), countLater: true };
+      count.pageRequested();
+      const result = await invoke('invoke_select', asked);
       if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
-      setMatched(narrowed ? result.matched : null);
+      count.pageAnswered(narrowed ? asked : null, result.matched);
       // Every page brings the sheet's own count: after a commit or a reload the total, the range and the
       // last page are the sheet's as it is now.
       setTotal(result.total);
       // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
       // page of the matching rows is asked for.
-      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && latest.current.offset === from) {
+      if (
+        narrowed &&
+        result.data.length === 0 &&
+        result.matched !== null &&
+        result.matched > 0 &&
+        from > 0 &&
+        latest.current.offset === from
+      ) {
         setOffset(lastOffset(size, result.matched));
         return;
       }
@@ -310,7 +322,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
-  }, [table, updateEdits]);
+  }, [table, updateEdits, count.pageRequested, count.pageAnswered]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
@@ -700,6 +712,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-committing={committing}
       data-page-outdated={edits.outdated}
       data-matched={matched ?? total}
+      data-counting={count.counting !== null}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
       data-row-numbers={rowNumbers.slice(0, 10).join(',')}
@@ -709,7 +722,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         pageSize={pageSize}
         total={pagingTotal}
         sheetTotal={total}
-        matched={matched}
+        matched={matched ?? count.counting}
+        counting={count.counting !== null}
         rowCount={page.data.length}
         pendingCount={pending}
         onFirst={moves.first}
