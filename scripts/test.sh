@@ -11,6 +11,16 @@
 # root), starts it from its menu entry and purges it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Tests leave no file in the checkout. In a git checkout, what `git status
+# --porcelain` shows at the end and did not show before the run fails it (a
+# clean clone, as CI runs, must end clean; edits made before the run are left
+# out of the comparison). Outside a git checkout there is nothing to compare.
+in_git=false
+git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=true
+checkout_status() { git -C "$root" status --porcelain --untracked-files=all; }
+$in_git && status_before="$(checkout_status)"
+
 "$root/scripts/build.sh"
 [ -f "$root/build-node-path.sh" ] && . "$root/build-node-path.sh"
 cd "$root"
@@ -44,4 +54,13 @@ started=$SECONDS
 status=0
 node --test tests/package/ || status=$?
 echo "== Debian package test took $((SECONDS - started)) s"
+
+if $in_git; then
+  left="$(comm -13 <(echo "$status_before" | sort) <(checkout_status | sort))"
+  if [ -n "$left" ]; then
+    echo "== the tests left these files in the checkout (git status --porcelain):" >&2
+    echo "$left" >&2
+    status=1
+  fi
+fi
 exit $status
