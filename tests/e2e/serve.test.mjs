@@ -4,7 +4,7 @@
 // title; and the end on SIGTERM, after which a database file holds every committed row and no upload is left.
 
 import assert from 'node:assert/strict';
-import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
 import { projectVersion } from '../../scripts/project_version.mjs';
