@@ -49,6 +49,10 @@ function(sheetlark_ui_resources out_var)
       VERBATIM)
 
     file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS ${root}/ui/* ${root}/resources/*)
+    # The index page's title names the project version; this file changes only
+    # when the version does, so other edits of CMakeLists.txt rebuild no UI.
+    set(version_stamp ${CMAKE_BINARY_DIR}/stamps/project-version.txt)
+    file(CONFIGURE OUTPUT ${version_stamp} CONTENT "${PROJECT_VERSION}\n")
     set(vite_stamp ${CMAKE_BINARY_DIR}/stamps/ui-dist.stamp)
     add_custom_command(
       OUTPUT ${vite_stamp}
@@ -56,6 +60,7 @@ function(sheetlark_ui_resources out_var)
       COMMAND ${CMAKE_COMMAND} -E touch ${vite_stamp}
       WORKING_DIRECTORY ${root}
       DEPENDS ${npm_stamp} ${ui_sources} ${root}/package.json ${root}/vite.config.ts
+              ${version_stamp} ${root}/scripts/project_version.mjs
       COMMENT "Building the UI with Vite"
       VERBATIM)
     set(dist_depends ${vite_stamp})

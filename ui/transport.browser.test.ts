@@ -104,8 +104,8 @@ describe('the transport in a browser', () => {
     const fetchMock = answer(200, 'null');
     await expect(transport.shell.openDialog({ multiple: true, filters: [] })).resolves.toEqual(['/srv/a.csv']);
     await expect(transport.shell.saveDialog({ defaultPath: '/srv', filters: [] })).resolves.toBe('/srv/out.csv');
-    await transport.shell.setTitle('Sheetlark v0.6.0');
-    expect(document.title).toBe('Sheetlark v0.6.0');
+    await transport.shell.setTitle('Sheetlark v1.2.3');
+    expect(document.title).toBe('Sheetlark v1.2.3');
     expect(fetchMock).not.toHaveBeenCalled();
   });
 

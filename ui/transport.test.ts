@@ -64,8 +64,8 @@ describe('shell operations', () => {
     });
 
     const titleMock = answer(200, 'null');
-    await shell.setTitle('Sheetlark v0.6.0');
-    expect(titleMock).toHaveBeenCalledWith('/shell/set_title', { method: 'POST', body: '{"title":"Sheetlark v0.6.0"}' });
+    await shell.setTitle('Sheetlark v1.2.3');
+    expect(titleMock).toHaveBeenCalledWith('/shell/set_title', { method: 'POST', body: '{"title":"Sheetlark v1.2.3"}' });
 
     answer(500, '"クリップボードにテキストがありません"');
     await expect(shell.readClipboard()).rejects.toBe('クリップボードにテキストがありません');

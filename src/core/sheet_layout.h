@@ -2,8 +2,10 @@
 // name, the fixed columns and their indexes, the text column and two shadow
 // columns (number form, date form) of each CSV column, the order in which
 // columns are added, the shadow indexes' names, which columns are cells, and
-// how many CSV columns a table can hold. Writers, queries and test fixtures
-// all build their SQL from here.
+// how many CSV columns a table can hold. The core's writers, queries and test
+// fixtures build their SQL from here. The UI builds the statements of the
+// user's edits itself (ui/sheet/editing/editStatements.ts, run by
+// invoke_update) from its one mirror of this layout, ui/sheet/sheetLayout.ts.
 #pragma once
 
 #include <sqlite3.h>

@@ -101,6 +101,10 @@ Error ArgumentReader::fail(const char* key, const std::string& detail) const {
   return Error(ErrorKind::bad_argument, "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail);
 }
 
+Error ArgumentReader::missing(const char* key) const {
+  return fail(key, std::string("command ") + command_ + " missing required key " + key);
+}
+
 const OrderedJson* ArgumentReader::find(const char* key) const {
   auto it = object_.find(key);
   return it == object_.end() ? nullptr : &*it;
@@ -108,14 +112,14 @@ const OrderedJson* ArgumentReader::find(const char* key) const {
 
 Result<std::string> ArgumentReader::string(const char* key) const {
   const OrderedJson* value = find(key);
-  if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
+  if (value == nullptr) return missing(key);
   if (!value->is_string()) return fail(key, invalid_type(*value, "a string"));
   return value->get<std::string>();
 }
 
 Result<std::vector<std::string>> ArgumentReader::string_list(const char* key) const {
   const OrderedJson* value = find(key);
-  if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
+  if (value == nullptr) return missing(key);
   if (!value->is_array()) return fail(key, invalid_type(*value, "a sequence of strings"));
   std::vector<std::string> out;
   out.reserve(value->size());
@@ -128,7 +132,7 @@ Result<std::vector<std::string>> ArgumentReader::string_list(const char* key) co
 
 Result<std::uint64_t> ArgumentReader::u64(const char* key) const {
   const OrderedJson* value = find(key);
-  if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
+  if (value == nullptr) return missing(key);
   // Only integer literals without fraction or exponent parse as unsigned; a
   // negative integer, 10.0, 1e3 and any non-number fail.
   if (!value->is_number_unsigned()) return fail(key, invalid_type(*value, "u64"));
@@ -137,7 +141,7 @@ Result<std::uint64_t> ArgumentReader::u64(const char* key) const {
 
 Result<std::uint32_t> ArgumentReader::u32(const char* key) const {
   const OrderedJson* value = find(key);
-  if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
+  if (value == nullptr) return missing(key);
   if (!value->is_number_unsigned()) return fail(key, invalid_type(*value, "u32"));
   const std::uint64_t wide = value->get<std::uint64_t>();
   if (wide > std::numeric_limits<std::uint32_t>::max()) {
@@ -175,7 +179,7 @@ Result<std::optional<std::uint64_t>> ArgumentReader::optional_u64(const char* ke
 
 Result<OrderMap> ArgumentReader::order_map(const char* key) const {
   const OrderedJson* value = find(key);
-  if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
+  if (value == nullptr) return missing(key);
   if (!value->is_object()) return fail(key, invalid_type(*value, "a map of strings"));
   OrderMap out;
   for (const auto& [name, direction] : value->items()) {
@@ -200,7 +204,7 @@ Result<std::vector<Filter>> ArgumentReader::optional_filter_list(const char* key
 
 Result<std::vector<Filter>> ArgumentReader::filter_list(const char* key) const {
   const OrderedJson* value = find(key);
-  if (value == nullptr) return fail(key, std::string("command ") + command_ + " missing required key " + key);
+  if (value == nullptr) return missing(key);
   if (!value->is_array()) return fail(key, invalid_type(*value, "a sequence of Filter"));
   std::vector<Filter> out;
   for (const auto& element : *value) {

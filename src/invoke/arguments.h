@@ -114,6 +114,8 @@ class ArgumentReader {
 
  private:
   Error fail(const char* key, const std::string& detail) const;
+  // The failure of a required key the call left out.
+  Error missing(const char* key) const;
   const OrderedJson* find(const char* key) const;
 
   std::string command_;

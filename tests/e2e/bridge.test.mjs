@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
+import { projectVersion } from '../../scripts/project_version.mjs';
 import { Harness } from './harness.mjs';
 
 // WebKitWebDriver runs one session at a time: each group starts its own
@@ -45,7 +46,7 @@ describe('command bridge and shell operations', () => {
       const answer = await program.pageFetch('/shell/' + name, JSON.stringify(args));
       return { status: answer.status, value: answer.body === '' ? undefined : JSON.parse(answer.body) };
     };
-    assert.deepEqual(await op('version'), { status: 200, value: '0.6.0' });
+    assert.deepEqual(await op('version'), { status: 200, value: projectVersion() });
     assert.deepEqual(await op('list_windows'), { status: 200, value: [{ label: 'main' }] });
     const documents = await op('documents_dir');
     assert.equal(documents.status, 200);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { describe, it } from 'node:test';
 
+import { projectVersion } from '../../scripts/project_version.mjs';
 import { binary } from './harness.mjs';
 
 const withoutDisplay = { ...process.env };
@@ -18,7 +19,7 @@ function run(args) {
   return result;
 }
 
-const version = 'Sheetlark 0.6.0\n';
+const version = `Sheetlark ${projectVersion()}\n`;
 const windowAttempt = /cannot open the display/;
 
 describe('command line', () => {

@@ -273,10 +273,10 @@ describe('the query console in the real program', () => {
     });
     const header = { x: canvas.x + 100 + 150 + 75, y: canvas.y + 18 };
     await program.pointer([{ move: [header.x, header.y] }, { down: true }, { up: true }]);
-    s = await waitForConsole((c) => c.result?.sort === '1:asc', 'the rows sorted by city');
+    await waitForConsole((c) => c.result?.sort === '1:asc', 'the rows sorted by city');
     await waitForConsole((c, screen) => screen.firstRows[0][0] === 'Bob', 'Osaka first');
     await program.pointer([{ move: [header.x, header.y] }, { down: true }, { up: true }]);
-    s = await waitForConsole((c, screen) => c.result?.sort === '1:desc' && screen.firstRows[2][0] === 'Bob', 'Osaka last');
+    await waitForConsole((c, screen) => c.result?.sort === '1:desc' && screen.firstRows[2][0] === 'Bob', 'Osaka last');
   });
 
   it('an UPDATE says how many rows it changed; the sheet view shows the change on its next page load', async () => {
@@ -296,7 +296,7 @@ describe('the query console in the real program', () => {
     assert.equal((await waitForLook((l) => l.outcome !== null, 'the outcome shown')).outcome, '0 行に影響しました');
 
     await inMain();
-    s = await program.clickAndWait(button('再度データを取得する'), (s) => s.firstCell === 'changed' && s.settled, {
+    await program.clickAndWait(button('再度データを取得する'), (s) => s.firstCell === 'changed' && s.settled, {
       what: 'the page loaded again with the change',
     });
     // The later tests count the results from here.
@@ -370,22 +370,22 @@ describe('the query console in the real program', () => {
     await typeQuery(LONG_QUERY);
     await program.waitForSettled('an idle console before the long run');
     await program.click(RUN_BUTTON);
-    let s = await waitForConsole((c, screen) => c.running && c.stopButton && screen.overlay, 'the long query running');
+    await waitForConsole((c, screen) => c.running && c.stopButton && screen.overlay, 'the long query running');
 
     // The sheet view's next page waits for the database: its overlay stays up.
     await inMain();
-    s = await program.clickAndWait(button('再度データを取得する'), (s) => s.overlay && s.view.pageLoading, {
+    await program.clickAndWait(button('再度データを取得する'), (s) => s.overlay && s.view.pageLoading, {
       what: 'a page load waiting for the database',
     });
 
     await inConsole();
     await program.click('[data-testid=stop-button]');
-    s = await waitForConsole((c) => !c.running && c.failure === 'stopped', 'the query stopped');
+    let s = await waitForConsole((c) => !c.running && c.failure === 'stopped', 'the query stopped');
     assert.equal(s.console.failureText, 'クエリを停止しました');
     assert.equal(s.console.results, 1);
 
     await inMain();
-    s = await program.waitForScreen((s) => s.settled && s.firstCell === 'changed', 'the page load done after the stop');
+    await program.waitForScreen((s) => s.settled && s.firstCell === 'changed', 'the page load done after the stop');
 
     await inConsole();
     await typeQuery('SELECT 42 AS answer');

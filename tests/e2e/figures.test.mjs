@@ -92,7 +92,7 @@ describe('figures after commits, searches and edits', () => {
     const canvas = await canvasRect(program);
     const [x, y] = [canvas.x + ROW_HEADER + COLUMN / 3, canvas.y + HEADER / 2];
     await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
-    s = await program.waitForScreen((sc) => sc.statusBar.count === '個数: 1,000', 'a column of 1,000 cells selected');
+    await program.waitForScreen((sc) => sc.statusBar.count === '個数: 1,000', 'a column of 1,000 cells selected');
   });
 
   it('the statistics go with the sheet they were worked out on', async () => {
@@ -107,7 +107,7 @@ describe('figures after commits, searches and edits', () => {
     await program.waitForScreen((sc) => sc.statusBar.sum === '合計: 6', 'the sum of the small sheet');
     // Closed, the sheet takes its statistics with it: the first sheet comes back with its own selection (a
     // column of texts and the two empty cells of the new rows, which count as 0).
-    s = await program.clickAndWait('button[aria-label="small.csv を閉じる"]', (sc) => sc.tabs.length === 1 && sc.settled, {
+    await program.clickAndWait('button[aria-label="small.csv を閉じる"]', (sc) => sc.tabs.length === 1 && sc.settled, {
       what: 'the small sheet closed',
     });
     s = await program.waitForScreen((sc) => sc.selection === '0,0,999,0' && sc.statusBar.count !== null, 'the first sheet\'s selection');

@@ -266,7 +266,7 @@ export async function call(url, method, route, body) {
     answer = await response.json();
   } catch (error) {
     if (error?.name !== 'TimeoutError') throw error;
-    throw new Error(`${method} ${route}: WebKitWebDriver did not answer within ${commandTimeoutMs / 1000} s`);
+    throw new Error(`${method} ${route}: WebKitWebDriver did not answer within ${commandTimeoutMs / 1000} s`, { cause: error });
   }
   if (!response.ok) {
     const { error, message } = answer.value ?? {};

@@ -110,7 +110,7 @@ describe('a Shift_JIS file with a line of names and Japanese dates', () => {
     let warnings = await waitFor(formWarnings, { until: (w) => w.length === 1, what: 'the warning for dates' });
     assert.match(warnings[0], /この列には日付として読める値がありません/);
     await choose(program, "@id='column-sort-type'", '数値', (d) => d.type === 'real', 'the number form');
-    warnings = await waitFor(formWarnings, { until: (w) => w.length === 1 && w[0].includes('数値'), what: 'the warning for numbers' });
+    await waitFor(formWarnings, { until: (w) => w.length === 1 && w[0].includes('数値'), what: 'the warning for numbers' });
     await choose(program, "@id='column-sort-type'", 'テキスト', (d) => d.type === 'string', 'text');
     await waitFor(formWarnings, { until: (w) => w.length === 0, what: 'no warning for text' });
     await program.click(dialogButton('最初の条件を追加'));

@@ -52,14 +52,14 @@ describe('keys', () => {
     await program.typeText('5');
     await waitForEditor((t) => t === '15', 'the 5 typed after the text');
     await program.pressKeys(Keys.ENTER);
-    let s = await program.waitForScreen((sc) => sc.firstRows[0][1] === '15' && sc.view.pendingCount === 1, 'the edit after F2');
+    await program.waitForScreen((sc) => sc.firstRows[0][1] === '15' && sc.view.pendingCount === 1, 'the edit after F2');
 
     const [x, y] = await cellPoint(program, 0, 2);
     await openEditor(0, 2, () => program.pointer([{ move: [x, y] }, { down: true }, { up: true }, { pause: 50 }, { down: true }, { up: true }]));
     await program.typeText('x');
     await waitForEditor((t) => t === 'r3x', 'the x typed after the text');
     await program.pressKeys(Keys.ENTER);
-    s = await program.waitForScreen((sc) => sc.firstRows[2][0] === 'r3x' && sc.view.pendingCount === 2, 'the edit after a double-click');
+    await program.waitForScreen((sc) => sc.firstRows[2][0] === 'r3x' && sc.view.pendingCount === 2, 'the edit after a double-click');
 
     await selectCell(program, 1, 3);
     await program.typeText('7');

@@ -4,9 +4,10 @@
 // title; and the end on SIGTERM, after which a database file holds every committed row and no upload is left.
 
 import assert from 'node:assert/strict';
-import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { describe, it } from 'node:test';
+import { projectVersion } from '../../scripts/project_version.mjs';
 import { answerSaveDialog } from './file_dialogs.mjs';
 import { writeCsv } from './fixtures.mjs';
 import { harnessForFile, requireTools, runTool, waitFor } from './harness.mjs';
@@ -33,7 +34,7 @@ describe('the browser mode', () => {
       const { port } = new URL(program.address);
       assert.equal(url, `http://127.0.0.1:${port}/`);
       assert.equal(await program.execute(() => document.cookie), '');
-      assert.equal(await program.title(), 'Sheetlark v0.6.0');
+      assert.equal(await program.title(), `Sheetlark v${projectVersion()}`);
       assert.match(program.output().out, /^Sheetlark をブラウザーで開いてください/);
     } finally {
       await program.end();
@@ -118,7 +119,7 @@ describe('the browser mode', () => {
         return list.length === 2 ? list : undefined;
       }, { what: 'the console tab' });
       await program.switchToWindow(handles.find((h) => h !== main));
-      await waitFor(() => program.title(), { until: (t) => t === 'Sheetlark v0.6.0 - SQL Editor', what: "the console's title" });
+      await waitFor(() => program.title(), { until: (t) => t === `Sheetlark v${projectVersion()} - SQL Editor`, what: "the console's title" });
       await program.waitForScreen((s) => s.console !== null && s.console.editor === '', 'the console');
     } finally {
       await program.end();

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import { after, before, describe, it } from 'node:test';
+import { projectVersion } from '../../scripts/project_version.mjs';
 import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
 import { stop } from './harness.mjs';
 import { startServer } from './served_program.mjs';
@@ -141,7 +142,7 @@ describe('sheetlark --serve refuses whoever is not its user', () => {
     assert.equal(page.status, 200);
     assert.match(page.body, /<meta name="sheetlark-shell" content="browser" \/>/);
     const version = await request('POST', '/shell/version', { body: '{}' });
-    assert.deepEqual([version.status, JSON.parse(version.body)], [200, '0.6.0']);
+    assert.deepEqual([version.status, JSON.parse(version.body)], [200, projectVersion()]);
     // The command contract as in the window: 400 with the error text, 404 for a name that is no command.
     const failed = await request('POST', '/ipc/invoke_select', { body: '{"table":"T","columns":[],"offset":10.0,"limit":1,"order":{},"filters":[]}' });
     assert.equal(failed.status, 400);

@@ -3,7 +3,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
+import { projectVersion } from '../../scripts/project_version.mjs';
 import { Harness, waitFor, windowNames, xdotool } from './harness.mjs';
+
+const title = `Sheetlark v${projectVersion()}`;
 
 describe('main window', () => {
   let harness;
@@ -16,16 +19,16 @@ describe('main window', () => {
   after(() => harness?.stop());
 
   it('shows the page at the inner size of 800 x 600 and the UI sets the window title', async () => {
-    await waitFor(async () => (await program.title()) === 'Sheetlark v0.6.0', { what: 'the page title' });
+    await waitFor(async () => (await program.title()) === title, { what: 'the page title' });
     assert.deepEqual(await program.execute('return [window.innerWidth, window.innerHeight]'), [800, 600]);
     assert.equal(await program.execute('return location.origin + location.pathname'), 'sheetlark://app/');
-    await waitFor(async () => (await windowNames(harness.display)).includes('Sheetlark v0.6.0'), {
+    await waitFor(async () => (await windowNames(harness.display)).includes(title), {
       what: 'the window title set by the page',
     });
   });
 
   it('cannot be made smaller than 800 x 480 and can be enlarged', async () => {
-    const window = (await xdotool(harness.display, 'search', '--onlyvisible', '--name', '^Sheetlark v0.6.0$')).trim();
+    const window = (await xdotool(harness.display, 'search', '--onlyvisible', '--name', `^${title}$`)).trim();
     assert.match(window, /^\d+$/);
     const innerSize = () => program.execute('return [window.innerWidth, window.innerHeight]');
     const resizeTo = async (width, height, expected) => {

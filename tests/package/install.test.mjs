@@ -21,6 +21,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
+import { projectVersion } from '../../scripts/project_version.mjs';
 import { fixtureDir, removeFixtureDir } from '../e2e/fixtures.mjs';
 import { startXvfb, stop, waitFor } from '../e2e/harness.mjs';
 
@@ -138,7 +139,7 @@ describe('Debian package', () => {
       );
     }
     dir = await fixtureDir();
-    version = (await readFile(path.join(repoRoot, 'CMakeLists.txt'), 'utf8')).match(/project\(sheetlark VERSION ([\d.]+)/)[1];
+    version = projectVersion();
     const arch = (await run('dpkg', ['--print-architecture'])).stdout.trim();
     await run(path.join(repoRoot, 'scripts/package.sh'), [], { timeoutMs: 30 * 60000 });
     deb = path.join(repoRoot, 'build/release', `${packageName}_${version}_${arch}.deb`);

@@ -52,7 +52,7 @@ vi.mock('../workspace/sheetDirectory', () => ({
 
 // CodeMirror's own behaviour is tested with it; here a text field stands in, with the editor's run key and F1.
 vi.mock('./SqlEditor', () => ({
-  default: ({ value, onChange, onRun, onShowCommands, catalog, fault, handleRef }: SqlEditorProps) => {
+  default: function SqlEditorStandIn({ value, onChange, onRun, onShowCommands, catalog, fault, handleRef }: SqlEditorProps) {
     useImperativeHandle(handleRef, () => ({ insert: (text: string) => fake.inserted.push(text) }), []);
     return (
       <textarea

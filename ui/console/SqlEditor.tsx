@@ -10,7 +10,7 @@
 import { sql, SQLite } from '@codemirror/lang-sql';
 import { setDiagnostics } from '@codemirror/lint';
 import CodeMirror, { EditorView, keymap, Prec, type Extension } from '@uiw/react-codemirror';
-import { useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from 'react';
+import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
 import { completionNamespace, type CatalogTable } from './catalog';
 import { isRunKey } from './consoleKeys';
 import { COMMAND_LIST_KEY, EDITOR_BINDINGS } from './editorCommands';
@@ -57,8 +57,11 @@ const SETUP = {
 };
 
 export default function SqlEditor({ value, onChange, onRun, onShowCommands, catalog, fault, handleRef }: SqlEditorProps) {
+  // The key bindings are made once; they call the latest handlers, kept here after each render.
   const actions = useRef({ onRun, onShowCommands });
-  actions.current = { onRun, onShowCommands };
+  useLayoutEffect(() => {
+    actions.current = { onRun, onShowCommands };
+  });
   const [view, setView] = useState<EditorView | null>(null);
 
   useImperativeHandle(
@@ -73,6 +76,9 @@ export default function SqlEditor({ value, onChange, onRun, onShowCommands, cata
     [view],
   );
 
+  // The hooks rule takes every function handed on while rendering for one that may run then; these run only
+  // when CodeMirror sees a key.
+  /* eslint-disable react-hooks/refs */
   const consoleKeys = useMemo(
     () =>
       Prec.highest([
@@ -98,6 +104,7 @@ export default function SqlEditor({ value, onChange, onRun, onShowCommands, cata
       ]),
     [],
   );
+  /* eslint-enable react-hooks/refs */
 
   const extensions = useMemo<Extension[]>(
     () => [

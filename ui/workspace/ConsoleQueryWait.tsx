@@ -2,21 +2,19 @@
 // console's, and the user may stop that statement from here, as from the console. The stop is asked for once:
 // the core keeps the request until the statement ends, and the console's window says it was stopped.
 
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Button } from 'react-bootstrap';
 import { invoke } from '../transport';
 import { useConsoleQueryHolding } from './consoleQueryWatch';
 
 export default function ConsoleQueryWait() {
-  const holding = useConsoleQueryHolding();
+  // Gone while nothing holds the database, so the next statement (the console may run another after this
+  // one) starts with a stop not yet asked for.
+  return useConsoleQueryHolding() ? <StopNotice /> : null;
+}
+
+function StopNotice() {
   const [stopping, setStopping] = useState(false);
-
-  // A new statement (the console may run another after this one) may be stopped again.
-  useEffect(() => {
-    if (!holding) setStopping(false);
-  }, [holding]);
-
-  if (!holding) return null;
   const stop = () => {
     setStopping(true);
     invoke('invoke_interrupt_query').catch(() => setStopping(false));

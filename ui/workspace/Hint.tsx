@@ -5,7 +5,7 @@
 // The child must take a ref and the mouse and focus handlers (a button, a drop-down toggle, a span around a
 // disabled button). `keys` names the shortcut of the control below its text.
 
-import { cloneElement, useEffect, useRef, useState, type ReactElement, type ReactNode, type Ref } from 'react';
+import { cloneElement, useEffect, useState, type ReactElement, type ReactNode, type Ref } from 'react';
 import { Overlay, Tooltip, type OverlayProps } from 'react-bootstrap';
 import { focusCameFromKeyboard, followFocusSource } from './focusSource';
 
@@ -31,39 +31,37 @@ export default function Hint({ text, keys, placement = 'bottom', suppressed = fa
   const [hovered, setHovered] = useState(false);
   const [keyboardFocus, setKeyboardFocus] = useState(false);
   const [target, setTarget] = useState<HTMLElement | null>(null);
-  const own = useRef(children.props);
-  own.current = children.props;
+  // The child's own ref and handlers, called beside the tooltip's: each render clones the child afresh.
+  const own = children.props;
 
   useEffect(followFocusSource, []);
 
   const trigger = cloneElement(children, {
     ref: (node: HTMLElement | null) => {
       setTarget(node);
-      const childRef = own.current.ref;
-      if (typeof childRef === 'function') childRef(node);
-      else if (childRef) (childRef as { current: HTMLElement | null }).current = node;
+      setRef(own.ref, node);
     },
     onMouseEnter: (e: React.MouseEvent) => {
       setHovered(true);
-      own.current.onMouseEnter?.(e);
+      own.onMouseEnter?.(e);
     },
     onMouseLeave: (e: React.MouseEvent) => {
       setHovered(false);
-      own.current.onMouseLeave?.(e);
+      own.onMouseLeave?.(e);
     },
     onMouseDown: (e: React.MouseEvent) => {
       setHovered(false);
       setKeyboardFocus(false);
-      own.current.onMouseDown?.(e);
+      own.onMouseDown?.(e);
     },
     onFocus: (e: React.FocusEvent) => {
       setKeyboardFocus(focusCameFromKeyboard());
-      own.current.onFocus?.(e);
+      own.onFocus?.(e);
     },
     onBlur: (e: React.FocusEvent) => {
       // Focus moving between elements inside the control keeps it.
       if (!(e.relatedTarget instanceof Node && e.currentTarget.contains(e.relatedTarget))) setKeyboardFocus(false);
-      own.current.onBlur?.(e);
+      own.onBlur?.(e);
     },
   });
 
@@ -81,4 +79,10 @@ export default function Hint({ text, keys, placement = 'bottom', suppressed = fa
       </Overlay>
     </>
   );
+}
+
+/** Hands `node` to a ref of either kind, as React would. */
+function setRef<T>(ref: Ref<T> | undefined, node: T | null): void {
+  if (typeof ref === 'function') ref(node);
+  else if (ref) (ref as { current: T | null }).current = node;
 }

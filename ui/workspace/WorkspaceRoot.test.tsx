@@ -11,7 +11,7 @@ const fake = vi.hoisted(() => {
     events: new Map<string, Set<Handler>>(),
     commands: {} as Record<string, (args: Record<string, unknown>) => Promise<unknown>>,
     openDialog: (() => Promise.resolve(null)) as () => Promise<unknown>,
-    version: () => Promise.resolve('0.6.0') as Promise<string>,
+    version: () => Promise.resolve('1.2.3') as Promise<string>,
     /** what the root last said about asking before the page is left */
     askBeforeLeaving: null as boolean | null,
   };
@@ -128,7 +128,7 @@ beforeEach(() => {
   opened = 0;
   fake.state.log = [];
   fake.state.events.clear();
-  fake.state.version = () => Promise.resolve('0.6.0');
+  fake.state.version = () => Promise.resolve('1.2.3');
   fake.state.openDialog = () => Promise.resolve(null);
   fake.state.askBeforeLeaving = null;
   fake.state.commands = {
@@ -160,7 +160,7 @@ describe('start-up', () => {
       'window contextmenu',
       'window keydown',
     ]);
-    expect(fake.state.log).toContain('set_title Sheetlark v0.6.0');
+    expect(fake.state.log).toContain('set_title Sheetlark v1.2.3');
     expect(screen.getByText('ファイルを開く')).toBeTruthy();
   });
 

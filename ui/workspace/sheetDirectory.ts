@@ -114,7 +114,6 @@ export class SheetDirectoryPublisher {
 /** The main window tells its open sheets for as long as it shows them. */
 export function useSheetDirectory(files: readonly FileEntry[]): void {
   const latest = useRef(files);
-  latest.current = files;
   const publisher = useRef<SheetDirectoryPublisher | null>(null);
 
   useEffect(() => {
@@ -135,7 +134,10 @@ export function useSheetDirectory(files: readonly FileEntry[]): void {
     };
   }, []);
 
-  useEffect(() => publisher.current?.changed(), [files]);
+  useEffect(() => {
+    latest.current = files;
+    publisher.current?.changed();
+  }, [files]);
 }
 
 function isSheets(message: unknown): message is Extract<DirectoryMessage, { type: 'sheets' }> {
