@@ -7,7 +7,7 @@
 #include "core/sqlite_handle.h"
 #include "invoke/handlers.h"
 #include "query/sheet_header.h"
-#include "query/sheet_page.h"
+#include "query/sheet_counts.h"
 
 namespace sheetlark {
 

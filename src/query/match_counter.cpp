@@ -9,7 +9,7 @@
 #include "core/sql_text.h"
 #include "core/sqlite_handle.h"
 #include "query/sheet_facts.h"
-#include "query/sheet_page.h"
+#include "query/sheet_counts.h"
 
 namespace sheetlark {
 

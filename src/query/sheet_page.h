@@ -36,15 +36,6 @@ struct SheetPage {
   bool search_index_wanted = false;
 };
 
-class SheetFacts;
-
-// `memos` (may be null) keeps what was learnt about the sheet for later
-// requests while it stays unchanged.
-Result<std::int64_t> count_live_rows(sqlite3* db, TableMemos* memos, std::string_view table);
-
-// Live rows that pass the request's filters and search.
-Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request, SheetFacts& facts);
-
 // Whether a page counts the rows that pass its filters and search (a pass
 // over the sheet when the page does not tell) or leaves that for later.
 enum class MatchedCount { with_page, later };
