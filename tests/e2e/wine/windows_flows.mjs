@@ -18,7 +18,7 @@ import { fixtureDir, removeFixtureDir } from '../fixtures.mjs';
 import { COMMIT, button, typeInto } from '../grid_actions.mjs';
 import { Harness, binary, requireTools, runTool, stop, waitFor } from '../harness.mjs';
 import { startServer } from '../served_program.mjs';
-import { apply, choose, openColumnSettings } from '../settings_dialog.mjs';
+import { apply, choose, gridShowsPage, openColumnSettings } from '../settings_dialog.mjs';
 
 const { createMultibyteEncoder } = await import('@exodus/bytes/multi-byte.js');
 const shiftJis = createMultibyteEncoder('shift_jis', { mode: 'fatal' });
@@ -63,8 +63,8 @@ describe('the Windows program under Wine, in the browser mode', () => {
     await program.click(textButton('ファイルを開く'));
     await answerOpenDialog(harness, program, windowsPath(file));
     let s = await program.waitForScreen(
-      (s) => s.tabs.length === 1 && s.tabs[0].status === 'loaded' && s.settled && s.view?.total === ROWS,
-      'the chosen file loaded',
+      (s) => s.tabs.length === 1 && s.tabs[0].status === 'loaded' && s.settled && s.view?.total === ROWS && gridShowsPage(s),
+      'the chosen file loaded and its first page drawn',
       120000,
     );
     assert.equal(s.tabs[0].name, '顧客一覧.csv');
