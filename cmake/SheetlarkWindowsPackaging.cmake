@@ -6,6 +6,7 @@
 
 set(_windows_package_dir ${CMAKE_BINARY_DIR}/package)
 set(_windows_stage ${_windows_package_dir}/Sheetlark)
+file(MAKE_DIRECTORY ${_windows_package_dir})
 set(SHEETLARK_WINDOWS_ZIP ${_windows_package_dir}/sheetlark-${PROJECT_VERSION}-windows-x64.zip)
 set(SHEETLARK_WINDOWS_INSTALLER ${_windows_package_dir}/sheetlark-${PROJECT_VERSION}-windows-x64-setup.exe)
 file(WRITE ${CMAKE_BINARY_DIR}/generated/version.nsh.in "!define VERSION \"@PROJECT_VERSION@\"\n")

@@ -65,7 +65,7 @@ echo "== Windows program under Wine (browser-mode flows, missing runtime) took $
 
 # The installer, silently, for the prefix's user; then the uninstaller.
 started=$SECONDS
-installer=(build/windows/package/sheetlark-*-windows-x64-setup.exe)
+installer=("$root"/build/windows/package/sheetlark-*-windows-x64-setup.exe)
 unix_of() { winepath -u "$(wine cmd /c "echo $1" </dev/null 2>/dev/null | tr -d '\r')"; }
 local_appdata="$(unix_of '%LOCALAPPDATA%')"
 start_menu="$(unix_of '%APPDATA%')/Microsoft/Windows/Start Menu/Programs"

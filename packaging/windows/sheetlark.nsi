@@ -8,7 +8,9 @@
 ; makensis -DSOURCE_DIR=<folder with the program> -DOUTPUT_FILE=<installer.exe>
 ;          -DVERSION_FILE=<version.nsh, defines VERSION> sheetlark.nsi
 
-Unicode true
+; A 64-bit installer for a 64-bit program (Wine without its 32-bit half, as
+; on these build machines, runs it too).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
