@@ -10,15 +10,35 @@
 # file) -> vite build into ${CMAKE_BINARY_DIR}/ui-dist (again whenever a file of
 # the UI changes) -> pack_resources -> ui_resources.cpp. Everything generated
 # stays in the build folder.
+#
+# In a cross build (Windows) the chain runs on the build machine: pack_resources
+# is compiled with the host's compiler, and the files are packed stored rather
+# than Brotli-compressed, since the Windows program carries no Brotli decoder.
 
 set(SHEETLARK_UI_DIST "" CACHE PATH "Prebuilt UI folder to pack instead of running the Vite build")
 
 set(_sheetlark_ui_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(sheetlark_ui_resources out_var)
-  pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
-  add_executable(pack_resources ${PROJECT_SOURCE_DIR}/scripts/pack_resources.cpp)
-  target_link_libraries(pack_resources PRIVATE PkgConfig::BROTLIENC Threads::Threads)
+  if(CMAKE_CROSSCOMPILING)
+    find_program(SHEETLARK_HOST_CXX NAMES c++ g++ REQUIRED)
+    set(pack_tool ${CMAKE_BINARY_DIR}/host/pack_resources)
+    set(pack_mode --stored)
+    add_custom_command(
+      OUTPUT ${pack_tool}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+      COMMAND ${SHEETLARK_HOST_CXX} -std=c++20 -O2 -o ${pack_tool}
+              ${PROJECT_SOURCE_DIR}/scripts/pack_resources.cpp -lbrotlienc -pthread
+      DEPENDS ${PROJECT_SOURCE_DIR}/scripts/pack_resources.cpp
+      COMMENT "Building pack_resources for the build machine"
+      VERBATIM)
+  else()
+    pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+    add_executable(pack_resources ${PROJECT_SOURCE_DIR}/scripts/pack_resources.cpp)
+    target_link_libraries(pack_resources PRIVATE PkgConfig::BROTLIENC Threads::Threads)
+    set(pack_tool pack_resources)
+    set(pack_mode)
+  endif()
 
   set(generated ${CMAKE_BINARY_DIR}/generated/ui_resources.cpp)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated ${CMAKE_BINARY_DIR}/stamps)
@@ -68,8 +88,8 @@ function(sheetlark_ui_resources out_var)
 
   add_custom_command(
     OUTPUT ${generated}
-    COMMAND pack_resources ${dist} ${generated}
-    DEPENDS pack_resources ${dist_depends}
+    COMMAND ${pack_tool} ${pack_mode} ${dist} ${generated}
+    DEPENDS ${pack_tool} ${dist_depends}
     COMMENT "Packing the UI resources"
     VERBATIM)
 

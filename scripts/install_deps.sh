@@ -18,6 +18,8 @@ packages=(
   # (wine brings the /usr/bin/wine launcher, wine64 the 64-bit loader). The
   # GoogleTest sources above are built with the cross compiler too.
   g++-mingw-w64-x86-64-posix wine wine64
+  # The Windows installer (makensis).
+  nsis
   # Programs the tests and benchmarks start (listed again in `programs` below):
   # the end-to-end tests run Xvfb, WebKitWebDriver and xdotool, and build their
   # drag source with cc and pkg-config; the export and import benchmarks
@@ -39,7 +41,9 @@ esac
 
 # Every program a script, test or benchmark starts; checked once the packages
 # are in, so that a package that stops carrying one fails here and not in a test.
-programs=(cmake c++ cc pkg-config git x86_64-w64-mingw32-g++-posix wine wineserver Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
+# dotnet (the .NET SDK, not a Debian package) restores the WebView2 SDK from
+# NuGet when a Windows build is configured.
+programs=(cmake c++ cc pkg-config git x86_64-w64-mingw32-g++-posix wine wineserver winepath makensis dotnet Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
   rsvg-convert dpkg-shlibdeps lintian desktop-file-validate appstreamcli xdg-mime update-desktop-database gtk-launch)
 
 sudo_if_needed() {

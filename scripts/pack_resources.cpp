@@ -3,7 +3,10 @@
 // absolute path. The program links that file and serves the entries to its
 // web views.
 //
-//   pack_resources <input folder> <output .cpp>
+//   pack_resources [--stored] <input folder> <output .cpp>
+//
+// With --stored the files are kept as they are: the Windows program carries no
+// Brotli decoder (the installer and the zip compress it anyway).
 //
 // The data is written as string literals rather than brace lists: compilers
 // take multi-megabyte string literals in their stride, while a brace list of
@@ -104,12 +107,13 @@ std::string quoted_path(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: pack_resources <input folder> <output .cpp>\n");
+  const bool stored = argc == 4 && std::string(argv[1]) == "--stored";
+  if (argc != 3 && !stored) {
+    std::fprintf(stderr, "usage: pack_resources [--stored] <input folder> <output .cpp>\n");
     return 2;
   }
-  const fs::path root = argv[1];
-  const fs::path output = argv[2];
+  const fs::path root = argv[argc - 2];
+  const fs::path output = argv[argc - 1];
 
   std::error_code error;
   if (!fs::is_directory(root, error)) {
@@ -138,7 +142,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pack_resources: %s has no index.html\n", root.string().c_str());
     return 1;
   }
-  if (!compress_all(entries)) {
+  if (stored) {
+    for (Entry& entry : entries) entry.compressed = entry.original;
+  } else if (!compress_all(entries)) {
     std::fprintf(stderr, "pack_resources: compression failed\n");
     return 1;
   }
@@ -165,7 +171,7 @@ int main(int argc, char** argv) {
     out << "constexpr PackedResource kTable[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
       out << "    {" << quoted_path(entries[i].path) << ", kData" << i << ", " << entries[i].compressed.size() << ", "
-          << entries[i].original.size() << "},\n";
+          << entries[i].original.size() << (stored ? ", Packing::stored" : ", Packing::brotli") << "},\n";
     }
     out << "};\n\n}  // namespace\n\n"
         << "std::span<const PackedResource> packed_ui_resources() { return kTable; }\n\n"

@@ -3,8 +3,10 @@
 # replays and the encoding conformance test (CTest), once in the release build
 # and once more in the sanitize build (address and undefined-behaviour
 # sanitizers, core libraries only) and once more cross-compiled for Windows
-# and run under Wine (scripts/test_windows.sh), the UI's type check, ESLint
-# (over the UI, the tests and the scripts) and unit tests (Vitest), the end-to-end tests that drive the real program under Xvfb
+# and run under Wine, with the Windows program's browser flows and its
+# installer (scripts/test_windows.sh), the UI's type check, ESLint (over the
+# UI, the tests and the scripts) and unit tests (Vitest), the end-to-end tests
+# that drive the real program under Xvfb
 # (and the browser mode's own tests, in Chromium), the main flows once more in
 # the browser mode (`sheetlark --serve` in Chromium), and the Debian package's
 # test, which installs the package on this machine (through sudo when not
@@ -33,7 +35,7 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)"
 ctest --preset sanitize -j"$(nproc)"
 
-echo "== core tests of the Windows build (MinGW-w64), under Wine"
+echo "== the Windows build (MinGW-w64) under Wine: core tests, the program in the browser flows, the installer"
 "$root/scripts/test_windows.sh"
 
 echo "== UI type check, lint and unit tests"

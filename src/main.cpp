@@ -12,6 +12,7 @@
 #include "core/workers.h"
 #include "invoke/command_runner.h"
 #include "shell/http/browser_shell.h"
+#include "shell/process.h"
 #include "shell/shell.h"
 
 namespace {
@@ -58,6 +59,7 @@ constexpr const char* kHelpText =
 
 int main(int argc, char** argv) {
   using namespace sheetlark;
+  prepare_process(argc, argv);
 
   ShellConfig config;
   std::vector<std::string> files;

@@ -1,6 +1,8 @@
 #include "shell/resources.h"
 
+#if SHEETLARK_RESOURCES_BROTLI
 #include <brotli/decode.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -93,6 +95,13 @@ const PackedResource* find_resource(std::span<const PackedResource> table, std::
 }
 
 Result<std::string> expand_resource(const PackedResource& resource) {
+  if (resource.packing == Packing::stored) {
+    if (resource.compressed_size != resource.size) {
+      return Error(ErrorKind::internal, "damaged resource " + std::string(resource.path));
+    }
+    return std::string(resource.data, resource.size);
+  }
+#if SHEETLARK_RESOURCES_BROTLI
   std::string out(resource.size, '\0');
   std::size_t expanded = resource.size;
   BrotliDecoderResult result =
@@ -102,6 +111,10 @@ Result<std::string> expand_resource(const PackedResource& resource) {
     return Error(ErrorKind::internal, "damaged resource " + std::string(resource.path));
   }
   return out;
+#else
+  return Error(ErrorKind::internal, "resource " + std::string(resource.path) + " is compressed, and this program "
+                                    "carries no Brotli decoder");
+#endif
 }
 
 std::string_view content_type_for(std::string_view path) {

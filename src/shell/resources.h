@@ -1,5 +1,6 @@
-// The UI resources packed into the executable: a table of Brotli-compressed
-// files keyed by absolute path ("/index.html", "/assets/..."), the rule that
+// The UI resources packed into the executable: a table of files keyed by
+// absolute path, Brotli-compressed (or stored as they are, where the program
+// carries no Brotli decoder) ("/index.html", "/assets/..."), the rule that
 // maps a requested path to an entry, and the content type of each kind of
 // file. Portable: no toolkit code here, so the rule can be tested alone.
 #pragma once
@@ -13,11 +14,14 @@
 
 namespace sheetlark {
 
+enum class Packing { brotli, stored };
+
 struct PackedResource {
   std::string_view path;       // absolute, e.g. "/assets/index-3f2a.js"
-  const char* data;            // Brotli stream
-  std::size_t compressed_size;
+  const char* data;            // a Brotli stream, or the file's bytes when stored
+  std::size_t compressed_size; // bytes at `data`
   std::size_t size;            // bytes after expansion
+  Packing packing = Packing::brotli;
 };
 
 inline constexpr std::string_view kIndexPage = "/index.html";

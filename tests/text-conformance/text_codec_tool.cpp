@@ -11,6 +11,11 @@
 // <encoding> is utf-8, utf-16le, utf-16be, shift_jis or euc-jp.
 #include <cstdio>
 #include <iostream>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <optional>
 #include <sstream>
 #include <string>
@@ -74,6 +79,11 @@ void decode_raw(const std::string& bytes, Encoding encoding, std::string& out) {
 }  // namespace
 
 int main() {
+#if defined(_WIN32)
+  // The reader compares bytes: no LF turned into CR LF on the way out (or in).
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   std::ios::sync_with_stdio(false);
   std::string request;
   std::string answer;

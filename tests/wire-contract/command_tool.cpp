@@ -6,6 +6,11 @@
 //  "events": [{"name", "payload"}, ...]}, the events the call sent while it ran
 // (a worker's later events go with the call that is running when they come).
 #include <iostream>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <mutex>
 #include <string>
 #include <utility>
@@ -62,6 +67,11 @@ const char* status_name(CommandStatus status) {
 }  // namespace
 
 int main() {
+#if defined(_WIN32)
+  // The reader compares bytes: no LF turned into CR LF on the way out (or in).
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   Result<DbManager> manager = create_db_manager();
   if (!manager) {
     std::cerr << manager.error() << "\n";

@@ -206,8 +206,9 @@ void Connection::serve_resource(const std::string& path) {
   if (resource->path.starts_with("/assets/")) response.set(http::field::cache_control, "max-age=31536000, immutable");
   const bool index = resource->path == kIndexPage;
   const auto accept = header(header_->get(), http::field::accept_encoding);
-  if (!index && accept && accepts_brotli(*accept)) {
+  if (!index && resource->packing == Packing::brotli && accept && accepts_brotli(*accept)) {
     // The packed bytes are Brotli already: sent as they are, expanded by the browser.
+    // (The Windows program packs its files stored: they go out as they are below.)
     response.set(http::field::content_encoding, "br");
     response.set(http::field::vary, "Accept-Encoding");
     response.body().assign(resource->data, resource->compressed_size);

@@ -17,6 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Absolute on every system: under Wine the build folder's path has no drive
+// ("/work/..."), and the listing takes absolute paths only.
+fs::path scratch() { return fs::absolute(testing::scratch_dir("shell")); }
+
 void touch(const fs::path& file, std::size_t size = 0) { std::ofstream(file, std::ios::binary) << std::string(size, 'x'); }
 
 std::vector<std::string> names(const OrderedJson& listing) {
@@ -28,7 +32,7 @@ std::vector<std::string> names(const OrderedJson& listing) {
 }
 
 TEST(FolderListing, FoldersFirstThenTheFilesTheFilterLetsThrough) {
-  const fs::path dir = testing::scratch_dir("shell");
+  const fs::path dir = scratch();
   fs::create_directories(dir / "zeta");
   fs::create_directories(dir / "Alpha");
   fs::create_directories(dir / ".hidden");
@@ -66,7 +70,7 @@ TEST(FolderListing, FoldersFirstThenTheFilesTheFilterLetsThrough) {
 }
 
 TEST(FolderListing, AFilesPathListsItsFolderWithTheFileChosen) {
-  const fs::path dir = testing::scratch_dir("shell");
+  const fs::path dir = scratch();
   touch(dir / "pick.csv");
   Result<OrderedJson> listing = list_folder(utf8_of(dir / "pick.csv"), {"csv"});
   ASSERT_TRUE(listing) << listing.error();
@@ -75,11 +79,12 @@ TEST(FolderListing, AFilesPathListsItsFolderWithTheFileChosen) {
 }
 
 TEST(FolderListing, RootHasNoParentAndMissingOrRelativeFoldersFail) {
-  Result<OrderedJson> root = list_folder("/", {"csv"});
+  // "/" here, "Z:\\" under Wine.
+  Result<OrderedJson> root = list_folder(utf8_of(scratch().root_path()), {"csv"});
   ASSERT_TRUE(root) << root.error();
   EXPECT_TRUE((*root)["parent"].is_null());
 
-  const fs::path dir = testing::scratch_dir("shell");
+  const fs::path dir = scratch();
   for (const std::string& bad : {utf8_of(dir / "missing"), std::string("relative/folder")}) {
     Result<OrderedJson> listing = list_folder(bad, {});
     ASSERT_FALSE(listing) << bad;
@@ -88,7 +93,7 @@ TEST(FolderListing, RootHasNoParentAndMissingOrRelativeFoldersFail) {
 }
 
 TEST(UploadFolder, EachUploadKeepsItsNameInAFolderOfItsOwnAndAllGoAtTheEnd) {
-  const fs::path dir = testing::scratch_dir("shell");
+  const fs::path dir = scratch();
   fs::path root;
   {
     UploadFolder uploads(dir);
@@ -100,7 +105,11 @@ TEST(UploadFolder, EachUploadKeepsItsNameInAFolderOfItsOwnAndAllGoAtTheEnd) {
     EXPECT_NE(first->parent_path(), second->parent_path());
     root = first->parent_path().parent_path();
     EXPECT_EQ(root.parent_path(), dir);
+#if !defined(_WIN32)
+    // Windows has no mode bits: there the folder lies in the user's own
+    // temporary folder, whose access list admits the user alone.
     EXPECT_EQ(fs::status(root).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+#endif
     touch(*first, 3);
     touch(*second, 3);
     uploads.discard(*second);

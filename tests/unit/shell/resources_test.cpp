@@ -1,5 +1,6 @@
-// The lookup rule that maps a requested path to a packed UI file, its Brotli
-// expansion, and the content type served with each kind of file.
+// The lookup rule that maps a requested path to a packed UI file, its
+// expansion (Brotli, or stored as it is), and the content type served with
+// each kind of file.
 #include "shell/resources.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +63,25 @@ TEST(ResourceLookup, NothingWithoutAnIndexPage) {
   EXPECT_EQ(find_resource(no_index, "/b.js"), nullptr);
 }
 
+constexpr std::string_view kGreetingText = "<p>こんにちは</p><p>こんにちは</p>";
+
 TEST(ResourceExpansion, GivesBackTheOriginalBytes) {
+  const PackedResource stored{"/index.html", kGreetingText.data(), kGreetingText.size(), kGreetingText.size(),
+                              Packing::stored};
+  Result<std::string> plain = expand_resource(stored);
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(plain.value(), kGreetingText);
+
   Result<std::string> text = expand_resource(entry("/index.html"));
+#if SHEETLARK_RESOURCES_BROTLI
   ASSERT_TRUE(text) << text.error();
-  EXPECT_EQ(text.value(), "<p>こんにちは</p><p>こんにちは</p>");
+  EXPECT_EQ(text.value(), kGreetingText);
+#else
+  // A program built without the decoder packs its resources stored; a
+  // compressed entry is an error that says why, not garbage served.
+  ASSERT_FALSE(text);
+  EXPECT_NE(text.error().find("no Brotli decoder"), std::string::npos) << text.error();
+#endif
 }
 
 TEST(ResourceExpansion, RejectsDamagedOrMislabelledData) {
@@ -75,6 +91,7 @@ TEST(ResourceExpansion, RejectsDamagedOrMislabelledData) {
       {"/short.html", kGreeting, kGreetingPacked, kGreetingSize - 1},
       {"/long.html", kGreeting, kGreetingPacked, kGreetingSize + 1},
       {"/plain.html", "plain text", 10, 10},
+      {"/stored-short.html", "plain text", 10, 11, Packing::stored},
   };
   for (const PackedResource& resource : cases) {
     Result<std::string> text = expand_resource(resource);
