@@ -35,6 +35,7 @@ describe('the core accepts what the UI sends', () => {
       call('invoke_select', selectArgs('Tcontract', columns, 0, 1000)),
       call('invoke_select', selectArgs('Tcontract', columns.map((c) => ({ ...c, sorting: { sortOrder: 'asc', sortType: 'date' } })), 1000, 0)),
       call('invoke_select', selectArgs('Tcontract', columns, 0, 100, "50% off_ it's")),
+      call('invoke_selection_stats', selectArgs('Tcontract', columns, 10, 20000, 'x')),
       call('invoke_update', { table: 'Tcontract', list: ["UPDATE \"Tcontract\" SET col_1 = 'x' WHERE id = 1"] }),
       call('invoke_query_console', { query: 'SELECT col_1 FROM "Tcontract"' }),
       call('invoke_query_console', consoleArgs('SELECT col_1 FROM "Tcontract"')),
