@@ -1,5 +1,11 @@
-// One sheet on screen: the toolbar, a grid holding exactly one page of the sheet as the core returned it, and
-// the waiting overlay while a page is on its way.
+// One sheet on screen: the toolbar, a grid showing one page of the sheet as the core returns it, and the
+// waiting overlay while a page is on its way.
+//
+// A page of any size (every row of a sheet of millions included) is a window onto the sheet (page/): its first
+// block comes with the page and tells its row count, the grid draws the rows not fetched yet as placeholders,
+// and the blocks in view are fetched as the user scrolls or jumps (page/pageWindow.ts). A copy that covers rows
+// not fetched fetches them first, with a notice and a cancel when there are many; the statistics of a
+// selection over such rows are worked out by the core (invoke_selection_stats) by the status bar's rule.
 //
 // While the sheet still loads, the column list and the total are asked for once a second, so the total grows
 // and new columns appear; emit-first (of any sheet) and the end of loading bring the rows. Every page load
@@ -36,7 +42,7 @@
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Alert, Button } from 'react-bootstrap';
-import { invoke, listen, shell, type SheetInfoResult } from '../transport';
+import { invoke, listen, shell, type SelectArgs, type SheetInfoResult } from '../transport';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import type { FileEntry } from '../workspace/fileList';
 import { keyBelongsElsewhere } from '../workspace/shortcuts';
@@ -80,18 +86,23 @@ import {
   pageEditState,
   pendingCount,
   redoEdit,
+  rowShifts,
   undoEdit,
   type EditContext,
   type EditState,
 } from './editing/pendingEdits';
-import LargePageDialog from './LargePageDialog';
-import { needsLargePageWarning } from './largePage';
 import { openQueryConsole } from './openQueryConsole';
 import { pageMove, type PageMove } from './pageKeys';
 import { placeForArrivingPage, type PageKey } from './pagePlace';
 import { isNarrowed, selectArgs } from './pageQuery';
 import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
-import { rowHeaderText } from './rowHeader';
+import { rowNumberText } from './rowHeader';
+import { writeClipboardText } from '../console/clipboard';
+import { addSums, cellSums, type CellSums } from '../workspace/selectionStats';
+import { copyText } from './page/copyText';
+import { BLOCK_ROWS, blockWindow, pageRowCount, pageStart } from './page/pageBlocks';
+import { arrivedRow, PageRows } from './page/pageRows';
+import { fetchPageRows, PageWindow, type FetchRows } from './page/pageWindow';
 import { runExport } from './runExport';
 import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetSearchField from './SheetSearchField';
@@ -130,10 +141,13 @@ export interface SheetViewProps {
   onRenamed?(oldTable: string, newTable: string): void;
 }
 
-/** One page as the core returned it; a new key creates a new grid. */
+/** One page as the core returns it; a new key creates a new grid. */
 interface Page {
   key: number;
-  data: string[][];
+  /** the page's rows as far as their blocks arrived */
+  data: PageRows<string[]>;
+  /** how many rows the page has */
+  rows: number;
   /** the offset it was asked for with */
   offset: number;
   /** where the new grid is scrolled to */
@@ -153,7 +167,51 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [pageSize, setPageSize] = useState(saved?.pageSize ?? DEFAULT_PAGE_SIZE);
   const [offset, setOffset] = useState(saved?.offset ?? 0);
   const [total, setTotal] = useState(100);
-  const [page, setPage] = useState<Page>({ key: 0, data: [], offset: 0, scroll: null });
+  const [page, setPage] = useState<Page>(() => ({ key: 0, data: PageRows.empty(0), rows: 0, offset: 0, scroll: null }));
+  const pageKey = useRef(0);
+  // How the page on screen fetches its rows: its request at its own offsets (the columns, order, conditions
+  // and search it was asked with), and the blocks of it held or on their way.
+  const pageRows = useRef<{ fetch: FetchRows; start: number } | null>(null);
+  const pageArgs = useRef<SelectArgs | null>(null);
+  const [blocksLoading, setBlocksLoading] = useState(0);
+  const root = useRef<HTMLDivElement>(null);
+  const [pageWindow] = useState(
+    () =>
+      new PageWindow(
+        {
+          fill: (rows) => {
+            const held = editsRef.current.rows;
+            for (const r of rows) held.set(r.row, { id: r.id, position: r.position });
+            grid.current?.fillRows(rows.map((r) => [r.row, r.cells] as const));
+            showViewRows();
+          },
+          drop: (rows) => {
+            const held = editsRef.current.rows;
+            for (const row of rows) held.drop(row);
+            grid.current?.dropRows(rows);
+          },
+          shifts: () => rowShifts(editsRef.current),
+          editedIds: () => editedIds(editsRef.current),
+        },
+        (n) => alive.current && setBlocksLoading(n),
+      ),
+  );
+  // The rows in view, for the row numbers the root element reports (set on the element: no render per scroll).
+  const viewRows = useRef<[number, number]>([0, 0]);
+  const showViewRows = () => {
+    const el = root.current;
+    if (!el) return;
+    const [first, last] = viewRows.current;
+    const held = editsRef.current.rows;
+    const numbers: string[] = [];
+    for (let row = first; row <= Math.min(last, first + 9, held.length - 1); row++) {
+      const ref = held.get(row);
+      numbers.push(ref === undefined ? '' : String(ref.position ?? 0));
+    }
+    el.dataset.viewRowNumbers = numbers.join(',');
+    el.dataset.viewFirstRow = String(first);
+  };
+  const [copying, setCopying] = useState<{ done: number; total: number; cancel: () => void } | null>(null);
   // The unsaved edits of the page; `editsRef` is the latest, for callbacks and answers.
   const [edits, setEditState] = useState<EditState>(() => pageEditState([], [], -1));
   const editsRef = useRef(edits);
@@ -170,8 +228,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   // The action waiting for the answer to "throw the edits away?", with the number of pending changes.
   const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
-  // The sheet's total while the question before showing every row of it is open.
-  const [largePageTotal, setLargePageTotal] = useState<number | null>(null);
   const [exportOpen, setExportOpen] = useState(false);
   // The column whose settings dialog is open (its origin), whether the table settings are open, and what the
   // user must be told about the last table settings applied.
@@ -223,10 +279,11 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     const pending = timers.current;
     return () => {
       alive.current = false;
+      pageWindow.stop();
       pending.forEach((id) => window.clearTimeout(id));
       pending.clear();
     };
-  }, []);
+  }, [pageWindow]);
 
   const setColumns = useCallback(
     (next: ColumnState[]) => {
@@ -258,17 +315,118 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   // The status bar's statistics describe the cells selected now in the grid on screen: worked out again
   // whenever the selection ends, a page arrives under it, or an edit, undo or redo changes its cells; emptied
   // when the view goes (its sheet closed or left).
+  // A selection over rows not fetched (a whole column of a large page) is summed by the core over the same
+  // rows, or, while edits are pending, from its rows fetched here; until the answer the bar shows nothing.
+  const statsAsked = useRef(0);
   const publishSelection = useCallback(
     (ranges?: readonly GridRange[]) => {
       const g = grid.current;
       const list = ranges ?? g?.getSelectedRanges() ?? [];
+      const asked = ++statsAsked.current;
+      if (g && list.length > 0 && coversUnheld(g, list)) {
+        updateStatus((status) => ({ ...status, selected: [], sums: undefined }));
+        void selectionSums(g, list).then(
+          (sums) => {
+            if (sums !== null && alive.current && asked === statsAsked.current) {
+              updateStatus((status) => ({ ...status, selected: [], sums }));
+            }
+          },
+          () => {},
+        );
+        return;
+      }
       const values = g && list.length > 0 ? rangeValues([...list], (row, col) => g.getRow(row)[col] ?? '') : [];
       updateStatus((status) =>
-        status.selected.length === 0 && values.length === 0 ? status : { ...status, selected: values },
+        status.selected.length === 0 && values.length === 0 && status.sums === undefined
+          ? status
+          : { ...status, selected: values, sums: undefined },
       );
     },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [updateStatus],
   );
+
+  // The cells of `ranges` (screen columns), row by row: rows held from the grid, the others fetched with the
+  // shown columns in screen order. Null when cancelled or the page changed meanwhile.
+  const readRanges = async (
+    g: GridHandle,
+    list: readonly GridRange[],
+    onProgress: (done: number, total: number) => void,
+    cancelled: () => boolean,
+  ): Promise<string[][][] | null> => {
+    const source = pageRows.current;
+    if (source === null) return null;
+    const shifts = rowShifts(editsRef.current);
+    const wanted = new Set<number>();
+    for (const r of list) {
+      for (let row = r.row1; row <= r.row2; row++) {
+        if (g.isRowHeld(row)) continue;
+        const at = arrivedRow(shifts, row);
+        if (at !== null) wanted.add(at);
+      }
+    }
+    const shown = shownColumns(latest.current.columns).map((c) => c.origin);
+    const fetchShown: FetchRows = (offset, limit) =>
+      invoke('invoke_select', { ...pageArgs.current!, columns: shown, offset: source.start + offset, limit });
+    const fetched = await fetchPageRows(fetchShown, [...wanted].sort((a, b) => a - b), onProgress, cancelled);
+    if (fetched === null || grid.current !== g) return null;
+    return list.map((r) =>
+      Array.from({ length: r.row2 - r.row1 + 1 }, (_, i) => {
+        const row = r.row1 + i;
+        const cells = g.isRowHeld(row) ? g.getRow(row) : (fetched.get(arrivedRow(shifts, row) ?? -1) ?? []);
+        return Array.from({ length: r.col2 - r.col1 + 1 }, (_, j) => cells[r.col1 + j] ?? '');
+      }),
+    );
+  };
+
+  const selectionSums = async (g: GridHandle, list: readonly GridRange[]): Promise<CellSums | null> => {
+    const source = pageRows.current;
+    const args = pageArgs.current;
+    if (source === null || args === null) return null;
+    const edited = pendingCount(editsRef.current) > 0 || editsRef.current.redo.length > 0;
+    if (edited) {
+      const cells = await readRanges(g, list, () => {}, () => false);
+      return cells === null ? null : cellSums(cells.flat(2));
+    }
+    const shown = shownColumns(latest.current.columns).map((c) => c.origin);
+    let sums: CellSums = { cells: 0, numbers: 0, sum: 0 };
+    for (const r of list) {
+      const part = await invoke('invoke_selection_stats', {
+        ...args,
+        columns: shown.slice(r.col1, r.col2 + 1),
+        offset: source.start + r.row1,
+        limit: Math.min(r.row2, g.countRows() - 1) - r.row1 + 1,
+      });
+      sums = addSums(sums, { cells: part.cells, numbers: part.numbers, sum: Number(part.sum) });
+    }
+    return grid.current === g ? sums : null;
+  };
+
+  // A copy over rows not fetched: they are fetched (with a notice and a cancel beyond one block of rows) and
+  // the clipboard gets the cells as the grid's own copy writes them.
+  const copyUnheld = async (list: GridRange[]) => {
+    const g = grid.current;
+    const range = list.at(-1);
+    if (!g || !range) return;
+    let stop = false;
+    const rowsAsked = range.row2 - range.row1 + 1;
+    const cancel = () => {
+      stop = true;
+      setCopying(null);
+    };
+    if (rowsAsked > BLOCK_ROWS) setCopying({ done: 0, total: rowsAsked, cancel });
+    try {
+      const cells = await readRanges(
+        g,
+        [range],
+        (done, total) => !stop && rowsAsked > BLOCK_ROWS && setCopying({ done, total, cancel }),
+        () => stop || !alive.current,
+      );
+      if (cells !== null && !stop) await writeClipboardText(copyText(cells[0]));
+    } finally {
+      if (alive.current && !stop) setCopying(null);
+    }
+  };
   useEffect(() => () => updateStatus((status) => ({ ...status, selected: [] })), [updateStatus]);
 
   // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
@@ -278,7 +436,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
-      const result = await invoke('invoke_select', selectArgs(table, list, from, size, text));
+      const first = blockWindow(from, size, 0, null);
+      const args = selectArgs(table, list, first.offset, first.limit, text);
+      const result = await invoke('invoke_select', args);
       if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
       setMatched(narrowed ? result.matched : null);
@@ -287,7 +447,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       setTotal(result.total);
       // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
       // page of the matching rows is asked for.
-      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && latest.current.offset === from) {
+      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && size > 0 && latest.current.offset === from) {
         setOffset(lastOffset(size, result.matched));
         return;
       }
@@ -300,8 +460,17 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       placeLeft.current = null;
       onScreen.current = arriving;
       rememberedSelection.current = place.selection;
-      setPage((old) => ({ key: old.key + 1, data: result.data, offset: from, scroll: place.scroll }));
-      updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId));
+      const rows = Math.max(pageRowCount(from, size, result.matched ?? result.total), result.data.length);
+      const data = PageRows.empty<string[]>(rows);
+      result.data.forEach((cells, i) => data.set(i, cells));
+      const key = ++pageKey.current;
+      const start = pageStart(from, size);
+      const fetchRows: FetchRows = (offset, limit) => invoke('invoke_select', { ...args, offset, limit });
+      pageArgs.current = args;
+      pageRows.current = { fetch: fetchRows, start };
+      pageWindow.start(key, from, size, rows, fetchRows, result);
+      setPage({ key, data, rows, offset: from, scroll: place.scroll });
+      updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId, rows));
       setCommitError(null);
       setReloadFailure(null);
     } catch (err) {
@@ -487,20 +656,19 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     shown.forEach((c, g) => grid.current?.setColumnWidth(g, c.width));
   }, [shown, page.key]);
 
-  const rowNumbers = useMemo(() => edits.rows.map((r) => r.position ?? 0), [edits.rows]);
   const gridRowHeights = useMemo(() => {
     const heights = new Map<number, number>();
     if (rowHeights.size > 0) {
-      edits.rows.forEach((r, row) => {
+      for (const [row, r] of edits.rows.entries()) {
         const height = rowHeights.get(r.id);
         if (height !== undefined) heights.set(row, height);
-      });
+      }
     }
     return heights;
   }, [edits.rows, rowHeights]);
   const onRowResized = useCallback(
     (row: number, height: number) => {
-      const id = editsRef.current.rows[row]?.id;
+      const id = editsRef.current.rows.get(row)?.id;
       if (id === undefined) return;
       const next = new Map(rowHeightsRef.current);
       if (height === ROW_HEIGHT) next.delete(id);
@@ -511,7 +679,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     },
     [rememberPlace],
   );
-  const rowHeader = useCallback((row: number) => rowHeaderText(rowNumbers, row), [rowNumbers]);
+  // A row of the page whose block has not arrived has no number yet; a row added in the view reads "[new]".
+  const rowHeader = useCallback(
+    (row: number) => {
+      const held = edits.rows;
+      return row < held.length && !held.has(row) ? '' : rowNumberText(held.get(row)?.position);
+    },
+    [edits],
+  );
 
   // ---- Editing: every grid action that can be undone becomes one pending change.
   const editContext = useCallback(
@@ -544,6 +719,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         g.insertRows(at, count);
         updateEdits((s) => applyRowInsertion(s, at, count, editContext()));
         publishSelection();
+      } else if (key === 'remove_row_unheld') {
+        setNotice('まだ読み込まれていない行を含むため、削除しませんでした。行を表示してから削除してください。');
       } else if (key === 'remove_row') {
         // The grid has taken the same rows out already.
         const rows = rowsOfRanges(ranges, editsRef.current.rows.length);
@@ -603,6 +780,19 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     [rememberPlace, publishSelection],
   );
 
+  const onVisibleRows = useCallback(
+    (first: number, last: number) => {
+      viewRows.current = [first, last];
+      showViewRows();
+      pageWindow.inView(first, last);
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [pageWindow],
+  );
+  const copyUnheldRef = useRef(copyUnheld);
+  copyUnheldRef.current = copyUnheld;
+  const onCopyUnheld = useCallback((list: GridRange[]) => void copyUnheldRef.current(list), []);
+
   const onColumnMoved = useCallback(
     (moved: number[], target: number) => setColumns(moveShownColumns(latest.current.columns, moved, target)),
     [setColumns],
@@ -618,10 +808,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
 
   const choosePageSize = (size: number) => {
     if (size === pageSize) return;
-    if (needsLargePageWarning(size, total)) {
-      setLargePageTotal(total);
-      return;
-    }
     askFirst(() => {
       setPageSize(size);
       setOffset(0);
@@ -684,15 +870,17 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const noRows =
     !pageLoading &&
     entry.status !== 'loading' &&
-    page.data.length === 0 &&
+    page.rows === 0 &&
     (total === 0 || columns.length === 0 || failure !== undefined);
 
   return (
     <div
+      ref={root}
       className="sheet-view"
       data-page-loading={pageLoading}
+      data-blocks-loading={blocksLoading}
       data-page-offset={page.offset}
-      data-page-rows={page.data.length}
+      data-page-rows={page.rows}
       data-page-key={page.key}
       data-total={total}
       data-pending-count={pending}
@@ -702,7 +890,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-matched={matched ?? total}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
-      data-row-numbers={rowNumbers.slice(0, 10).join(',')}
+      data-row-numbers={edits.rows
+        .slice(0, 10)
+        .map((r) => r?.position ?? 0)
+        .join(',')}
     >
       <SheetToolbar
         offset={offset}
@@ -710,7 +901,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         total={pagingTotal}
         sheetTotal={total}
         matched={matched}
-        rowCount={page.data.length}
+        rowCount={page.rows}
         pendingCount={pending}
         onFirst={moves.first}
         onPrevious={moves.previous}
@@ -774,6 +965,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             onColumnMoved={onColumnMoved}
             onColumnResized={onColumnResized}
             onScrolled={rememberPlace}
+            onVisibleRows={onVisibleRows}
+            onCopyUnheld={onCopyUnheld}
             onAfterChange={onAfterChange}
             onAfterUndo={onAfterUndo}
             onAfterRedo={onAfterRedo}
@@ -787,17 +980,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           />
         )}
       </div>
-      <LargePageDialog
-        total={largePageTotal}
-        onBack={() => setLargePageTotal(null)}
-        onShowAll={() => {
-          setLargePageTotal(null);
-          askFirst(() => {
-            setPageSize(0);
-            setOffset(0);
-          });
-        }}
-      />
       <ExportDialog show={exportOpen} onClose={() => setExportOpen(false)} onExport={startExport} />
       <DiscardEditsDialog
         count={discardQuestion?.count ?? null}
@@ -830,7 +1012,34 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           onCancel={() => setTableSettingsOpen(false)}
         />
       )}
+      {copying !== null && (
+        <div className="sheet-copy-progress alert alert-info d-flex align-items-center" role="status" data-testid="copy-progress">
+          <span className="spinner-border spinner-border-sm me-2" aria-hidden="true" />
+          コピーする行を読み込んでいます… {copying.done.toLocaleString('ja-JP')} / {copying.total.toLocaleString('ja-JP')} 行
+          <Button size="sm" variant="outline-secondary" className="ms-auto" onClick={copying.cancel}>
+            キャンセル
+          </Button>
+        </div>
+      )}
       {(pageLoadsRunning > 0 || committing) && <LoadingOverlay />}
     </div>
   );
+}
+
+/** Whether some row the ranges cover is not held by the grid (its block has not arrived). */
+function coversUnheld(g: GridHandle, ranges: readonly GridRange[]): boolean {
+  const rows = g.countRows();
+  for (const r of ranges) {
+    for (let row = Math.max(0, r.row1); row <= Math.min(r.row2, rows - 1); row++) {
+      if (!g.isRowHeld(row)) return true;
+    }
+  }
+  return false;
+}
+
+/** Ids of the rows that pending or undone edits name: their blocks stay. */
+function editedIds(state: EditState): Set<number> {
+  const ids = new Set<number>();
+  for (const change of [...state.pending, ...state.redo]) for (const entry of change.sql) ids.add(entry.key);
+  return ids;
 }
