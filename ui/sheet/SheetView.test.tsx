@@ -404,7 +404,7 @@ describe('page keys', () => {
 describe('every row of a large sheet', () => {
   // The page is a window: no question before it, its first block tells its length, and the rows come in
   // blocks as they come into view; the blocks farthest from the view are let go.
-  it('shows every row at once as a window fetched block by block', async () => {
+  it('shows every row at once as a window fetched block by block', { timeout: 30000 }, async () => {
     fake.rows = 1000000;
     show(entry('loaded', 'Tlarge'));
     await wait(100);

@@ -42,7 +42,7 @@
 import '../style/sheet.css';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Alert, Button } from 'react-bootstrap';
-import { invoke, listen, shell, type SelectArgs, type SheetInfoResult } from '../transport';
+import { invoke, listen, shell, type SheetInfoResult } from '../transport';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import type { FileEntry } from '../workspace/fileList';
 import { keyBelongsElsewhere } from '../workspace/shortcuts';
@@ -86,7 +86,6 @@ import {
   pageEditState,
   pendingCount,
   redoEdit,
-  rowShifts,
   undoEdit,
   type EditContext,
   type EditState,
@@ -97,12 +96,10 @@ import { placeForArrivingPage, type PageKey } from './pagePlace';
 import { isNarrowed, selectArgs } from './pageQuery';
 import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
 import { rowNumberText } from './rowHeader';
-import { writeClipboardText } from '../console/clipboard';
-import { addSums, cellSums, type CellSums } from '../workspace/selectionStats';
-import { copyText } from './page/copyText';
-import { BLOCK_ROWS, blockWindow, pageRowCount, pageStart } from './page/pageBlocks';
-import { arrivedRow, PageRows } from './page/pageRows';
-import { fetchPageRows, PageWindow, type FetchRows } from './page/pageWindow';
+import CopyProgress from './page/CopyProgress';
+import { blockWindow, pageRowCount } from './page/pageBlocks';
+import { PageRows } from './page/pageRows';
+import { coversUnheld, usePageWindow } from './page/usePageWindow';
 import { runExport } from './runExport';
 import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetSearchField from './SheetSearchField';
@@ -169,49 +166,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [total, setTotal] = useState(100);
   const [page, setPage] = useState<Page>(() => ({ key: 0, data: PageRows.empty(0), rows: 0, offset: 0, scroll: null }));
   const pageKey = useRef(0);
-  // How the page on screen fetches its rows: its request at its own offsets (the columns, order, conditions
-  // and search it was asked with), and the blocks of it held or on their way.
-  const pageRows = useRef<{ fetch: FetchRows; start: number } | null>(null);
-  const pageArgs = useRef<SelectArgs | null>(null);
-  const [blocksLoading, setBlocksLoading] = useState(0);
-  const root = useRef<HTMLDivElement>(null);
-  const [pageWindow] = useState(
-    () =>
-      new PageWindow(
-        {
-          fill: (rows) => {
-            const held = editsRef.current.rows;
-            for (const r of rows) held.set(r.row, { id: r.id, position: r.position });
-            grid.current?.fillRows(rows.map((r) => [r.row, r.cells] as const));
-            showViewRows();
-          },
-          drop: (rows) => {
-            const held = editsRef.current.rows;
-            for (const row of rows) held.drop(row);
-            grid.current?.dropRows(rows);
-          },
-          shifts: () => rowShifts(editsRef.current),
-          editedIds: () => editedIds(editsRef.current),
-        },
-        (n) => alive.current && setBlocksLoading(n),
-      ),
-  );
-  // The rows in view, for the row numbers the root element reports (set on the element: no render per scroll).
-  const viewRows = useRef<[number, number]>([0, 0]);
-  const showViewRows = () => {
-    const el = root.current;
-    if (!el) return;
-    const [first, last] = viewRows.current;
-    const held = editsRef.current.rows;
-    const numbers: string[] = [];
-    for (let row = first; row <= Math.min(last, first + 9, held.length - 1); row++) {
-      const ref = held.get(row);
-      numbers.push(ref === undefined ? '' : String(ref.position ?? 0));
-    }
-    el.dataset.viewRowNumbers = numbers.join(',');
-    el.dataset.viewFirstRow = String(first);
-  };
-  const [copying, setCopying] = useState<{ done: number; total: number; cancel: () => void } | null>(null);
   // The unsaved edits of the page; `editsRef` is the latest, for callbacks and answers.
   const [edits, setEditState] = useState<EditState>(() => pageEditState([], [], -1));
   const editsRef = useRef(edits);
@@ -221,6 +175,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     editsRef.current = next;
     setEditState(next);
   }, []);
+  const grid = useRef<GridHandle>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const shownOrigins = useCallback(() => shownColumns(latest.current.columns).map((c) => c.origin), []);
+  const pageWindow = usePageWindow({ grid, root, editsRef, shownOrigins });
   const [committing, setCommitting] = useState(false);
   const [commitError, setCommitError] = useState<string | null>(null);
   // Why the page could not be loaded again after a commit went through.
@@ -252,7 +210,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const rowHeightsRef = useRef(rowHeights);
   rowHeightsRef.current = rowHeights;
 
-  const grid = useRef<GridHandle>(null);
   const rememberedSelection = useRef<GridRange[]>([]);
   // The page the grid shows (null before the first), and the place left last time until a page arrives.
   const onScreen = useRef<PageKey | null>(null);
@@ -279,11 +236,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     const pending = timers.current;
     return () => {
       alive.current = false;
-      pageWindow.stop();
       pending.forEach((id) => window.clearTimeout(id));
       pending.clear();
     };
-  }, [pageWindow]);
+  }, []);
 
   const setColumns = useCallback(
     (next: ColumnState[]) => {
@@ -325,7 +281,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       const asked = ++statsAsked.current;
       if (g && list.length > 0 && coversUnheld(g, list)) {
         updateStatus((status) => ({ ...status, selected: [], sums: undefined }));
-        void selectionSums(g, list).then(
+        void pageWindow.selectionSums(g, list).then(
           (sums) => {
             if (sums !== null && alive.current && asked === statsAsked.current) {
               updateStatus((status) => ({ ...status, selected: [], sums }));
@@ -346,87 +302,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     [updateStatus],
   );
 
-  // The cells of `ranges` (screen columns), row by row: rows held from the grid, the others fetched with the
-  // shown columns in screen order. Null when cancelled or the page changed meanwhile.
-  const readRanges = async (
-    g: GridHandle,
-    list: readonly GridRange[],
-    onProgress: (done: number, total: number) => void,
-    cancelled: () => boolean,
-  ): Promise<string[][][] | null> => {
-    const source = pageRows.current;
-    if (source === null) return null;
-    const shifts = rowShifts(editsRef.current);
-    const wanted = new Set<number>();
-    for (const r of list) {
-      for (let row = r.row1; row <= r.row2; row++) {
-        if (g.isRowHeld(row)) continue;
-        const at = arrivedRow(shifts, row);
-        if (at !== null) wanted.add(at);
-      }
-    }
-    const shown = shownColumns(latest.current.columns).map((c) => c.origin);
-    const fetchShown: FetchRows = (offset, limit) =>
-      invoke('invoke_select', { ...pageArgs.current!, columns: shown, offset: source.start + offset, limit });
-    const fetched = await fetchPageRows(fetchShown, [...wanted].sort((a, b) => a - b), onProgress, cancelled);
-    if (fetched === null || grid.current !== g) return null;
-    return list.map((r) =>
-      Array.from({ length: r.row2 - r.row1 + 1 }, (_, i) => {
-        const row = r.row1 + i;
-        const cells = g.isRowHeld(row) ? g.getRow(row) : (fetched.get(arrivedRow(shifts, row) ?? -1) ?? []);
-        return Array.from({ length: r.col2 - r.col1 + 1 }, (_, j) => cells[r.col1 + j] ?? '');
-      }),
-    );
-  };
-
-  const selectionSums = async (g: GridHandle, list: readonly GridRange[]): Promise<CellSums | null> => {
-    const source = pageRows.current;
-    const args = pageArgs.current;
-    if (source === null || args === null) return null;
-    const edited = pendingCount(editsRef.current) > 0 || editsRef.current.redo.length > 0;
-    if (edited) {
-      const cells = await readRanges(g, list, () => {}, () => false);
-      return cells === null ? null : cellSums(cells.flat(2));
-    }
-    const shown = shownColumns(latest.current.columns).map((c) => c.origin);
-    let sums: CellSums = { cells: 0, numbers: 0, sum: 0 };
-    for (const r of list) {
-      const part = await invoke('invoke_selection_stats', {
-        ...args,
-        columns: shown.slice(r.col1, r.col2 + 1),
-        offset: source.start + r.row1,
-        limit: Math.min(r.row2, g.countRows() - 1) - r.row1 + 1,
-      });
-      sums = addSums(sums, { cells: part.cells, numbers: part.numbers, sum: Number(part.sum) });
-    }
-    return grid.current === g ? sums : null;
-  };
-
-  // A copy over rows not fetched: they are fetched (with a notice and a cancel beyond one block of rows) and
-  // the clipboard gets the cells as the grid's own copy writes them.
-  const copyUnheld = async (list: GridRange[]) => {
-    const g = grid.current;
-    const range = list.at(-1);
-    if (!g || !range) return;
-    let stop = false;
-    const rowsAsked = range.row2 - range.row1 + 1;
-    const cancel = () => {
-      stop = true;
-      setCopying(null);
-    };
-    if (rowsAsked > BLOCK_ROWS) setCopying({ done: 0, total: rowsAsked, cancel });
-    try {
-      const cells = await readRanges(
-        g,
-        [range],
-        (done, total) => !stop && rowsAsked > BLOCK_ROWS && setCopying({ done, total, cancel }),
-        () => stop || !alive.current,
-      );
-      if (cells !== null && !stop) await writeClipboardText(copyText(cells[0]));
-    } finally {
-      if (alive.current && !stop) setCopying(null);
-    }
-  };
   useEffect(() => () => updateStatus((status) => ({ ...status, selected: [] })), [updateStatus]);
 
   // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
@@ -464,11 +339,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       const data = PageRows.empty<string[]>(rows);
       result.data.forEach((cells, i) => data.set(i, cells));
       const key = ++pageKey.current;
-      const start = pageStart(from, size);
-      const fetchRows: FetchRows = (offset, limit) => invoke('invoke_select', { ...args, offset, limit });
-      pageArgs.current = args;
-      pageRows.current = { fetch: fetchRows, start };
-      pageWindow.start(key, from, size, rows, fetchRows, result);
+      pageWindow.start(key, from, size, rows, args, result);
       setPage({ key, data, rows, offset: from, scroll: place.scroll });
       updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId, rows));
       setCommitError(null);
@@ -780,18 +651,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     [rememberPlace, publishSelection],
   );
 
-  const onVisibleRows = useCallback(
-    (first: number, last: number) => {
-      viewRows.current = [first, last];
-      showViewRows();
-      pageWindow.inView(first, last);
-    },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [pageWindow],
-  );
-  const copyUnheldRef = useRef(copyUnheld);
-  copyUnheldRef.current = copyUnheld;
-  const onCopyUnheld = useCallback((list: GridRange[]) => void copyUnheldRef.current(list), []);
 
   const onColumnMoved = useCallback(
     (moved: number[], target: number) => setColumns(moveShownColumns(latest.current.columns, moved, target)),
@@ -878,7 +737,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       ref={root}
       className="sheet-view"
       data-page-loading={pageLoading}
-      data-blocks-loading={blocksLoading}
+      data-blocks-loading={pageWindow.blocksLoading}
       data-page-offset={page.offset}
       data-page-rows={page.rows}
       data-page-key={page.key}
@@ -965,8 +824,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             onColumnMoved={onColumnMoved}
             onColumnResized={onColumnResized}
             onScrolled={rememberPlace}
-            onVisibleRows={onVisibleRows}
-            onCopyUnheld={onCopyUnheld}
+            onVisibleRows={pageWindow.onVisibleRows}
+            onCopyUnheld={pageWindow.onCopyUnheld}
             onAfterChange={onAfterChange}
             onAfterUndo={onAfterUndo}
             onAfterRedo={onAfterRedo}
@@ -1012,34 +871,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           onCancel={() => setTableSettingsOpen(false)}
         />
       )}
-      {copying !== null && (
-        <div className="sheet-copy-progress alert alert-info d-flex align-items-center" role="status" data-testid="copy-progress">
-          <span className="spinner-border spinner-border-sm me-2" aria-hidden="true" />
-          コピーする行を読み込んでいます… {copying.done.toLocaleString('ja-JP')} / {copying.total.toLocaleString('ja-JP')} 行
-          <Button size="sm" variant="outline-secondary" className="ms-auto" onClick={copying.cancel}>
-            キャンセル
-          </Button>
-        </div>
-      )}
+      {pageWindow.copying !== null && <CopyProgress {...pageWindow.copying} />}
       {(pageLoadsRunning > 0 || committing) && <LoadingOverlay />}
     </div>
   );
-}
-
-/** Whether some row the ranges cover is not held by the grid (its block has not arrived). */
-function coversUnheld(g: GridHandle, ranges: readonly GridRange[]): boolean {
-  const rows = g.countRows();
-  for (const r of ranges) {
-    for (let row = Math.max(0, r.row1); row <= Math.min(r.row2, rows - 1); row++) {
-      if (!g.isRowHeld(row)) return true;
-    }
-  }
-  return false;
-}
-
-/** Ids of the rows that pending or undone edits name: their blocks stay. */
-function editedIds(state: EditState): Set<number> {
-  const ids = new Set<number>();
-  for (const change of [...state.pending, ...state.redo]) for (const entry of change.sql) ids.add(entry.key);
-  return ids;
 }
