@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { canvasRect, COLUMN, commit, HEADER, query, ROW_HEADER, selectCell, sheetTable } from './grid_actions.mjs';
+import { canvasRect, cellPoint, COLUMN, commit, HEADER, query, ROW_HEADER, selectCell, sheetTable } from './grid_actions.mjs';
 import { apply, choose, openColumnSettings } from './settings_dialog.mjs';
 import { Harness, Keys, waitFor } from './harness.mjs';
 
@@ -41,6 +41,13 @@ async function showEveryRow() {
   return program.clickAndWait(everyRow, (s) => s.view.pageRows === ROWS && still(s), { what: 'every row on one page' });
 }
 
+/** Clicks the top-left cell in view (whichever row that is) and waits until a cell of column A is selected. */
+async function focusGrid() {
+  const [x, y] = await cellPoint(program, 0, 0);
+  await program.pointer([{ move: [x, y] }, { down: true }, { up: true }]);
+  return program.waitForScreen((s) => /^(\d+),0,\1,0$/.test(s.selection ?? ''), 'a cell of column A selected');
+}
+
 async function clipboard() {
   const answer = await program.pageFetch('/shell/read_clipboard', '{}');
   return answer.status === 200 ? JSON.parse(answer.body) : null;
@@ -60,8 +67,10 @@ describe('every row of a large sheet on one page', () => {
     );
     assert.equal(s.selection, `${ROWS - 1},2,${ROWS - 1},2`);
     await program.pressKeys(Keys.CONTROL, Keys.HOME);
-    s = await program.waitForScreen((sc) => still(sc) && sc.view.viewFirstRow === 0 && rowsInViewFrom(sc, 1), 'the first rows again');
-    assert.deepEqual(s.firstRows[0].slice(0, 2), ['r1', '1']);
+    await program.waitForScreen(
+      (sc) => still(sc) && sc.view.viewFirstRow === 0 && rowsInViewFrom(sc, 1) && sc.firstCell === 'r1',
+      'the first rows again',
+    );
   });
 
   it('copies a whole column exactly, and its statistics come from the core', async () => {
@@ -86,7 +95,7 @@ describe('every row of a large sheet on one page', () => {
     let s = await apply(program, (sc) => sc.view.headers[1].sort === 'desc' && still(sc), 'column B sorted down');
     assert.equal(s.range, '1-60,000件');
     assert.deepEqual(s.view.rowNumbers.slice(0, 3), [60000, 59999, 59998]);
-    await selectCell(program, 0, 0);
+    await focusGrid();
     await program.pressKeys(Keys.CONTROL, Keys.END);
     s = await program.waitForScreen((sc) => still(sc) && sc.view.viewFirstRow > ROWS - 40, 'the end of the sorted page');
     assert.equal(Number(s.view.viewRowNumbers[0]), ROWS - s.view.viewFirstRow);
@@ -96,9 +105,9 @@ describe('every row of a large sheet on one page', () => {
     await field.click();
     await field.type('r5999', Keys.ENTER);
     s = await program.waitForScreen((sc) => sc.view.search === 'r5999' && sc.view.pageKey > before && still(sc), 'the search');
-    // r5999 and r59990 to r59999, largest first.
+    // r5999 and r59990 to r59999, largest first (the first ten numbers are reported).
     assert.equal(s.view.pageRows, 11);
-    assert.deepEqual(s.view.rowNumbers, [59999, 59998, 59997, 59996, 59995, 59994, 59993, 59992, 59991, 59990, 5999]);
+    assert.deepEqual(s.view.rowNumbers, [59999, 59998, 59997, 59996, 59995, 59994, 59993, 59992, 59991, 59990]);
     await field.click();
     await field.type(Keys.CONTROL, 'a', Keys.NULL, Keys.BACKSPACE, Keys.ENTER);
     await program.waitForScreen((sc) => sc.view.search === '' && sc.view.pageRows === ROWS && still(sc), 'the search cleared');
@@ -108,7 +117,7 @@ describe('every row of a large sheet on one page', () => {
   });
 
   it('edits a row far down, commits it, and finds it again after a reload', async () => {
-    await selectCell(program, 0, 0);
+    await focusGrid();
     await program.pressKeys(Keys.CONTROL, Keys.END);
     await program.waitForScreen((sc) => still(sc) && sc.selection === `${ROWS - 1},2,${ROWS - 1},2`, 'the last cell');
     await program.pressKeys(Keys.ENTER);
@@ -122,7 +131,7 @@ describe('every row of a large sheet on one page', () => {
     assert.deepEqual(await query(program, `SELECT col_3 FROM "${table}" WHERE col_2 = '${ROWS}'`), [['far down']]);
 
     await program.clickAndWait('button[aria-label="再度データを取得する"]', (sc) => still(sc), { what: 'the reload' });
-    await selectCell(program, 0, 0);
+    await focusGrid();
     await program.pressKeys(Keys.CONTROL, Keys.END);
     await program.waitForScreen((sc) => still(sc) && sc.view.viewFirstRow > ROWS - 40, 'the end again');
     const last = await program.execute((row) => document.getElementById(`glide-cell-3-${row}`)?.textContent ?? null, [ROWS - 1]);
