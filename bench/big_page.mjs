@@ -66,7 +66,8 @@ async function treeMemory(pid) {
 }
 
 // In the page: chooses the page size `label` and resolves with the ms until the page is drawn with its rows.
-function chooseAndTime(label, expectedRows, done) {
+function chooseAndTime(label, expectedRows, finish) {
+  const done = (ms, state) => finish(state ? `${ms} (not settled: ${state})` : ms);
   const view = () => document.querySelector('.sheet-view');
   const still = () => {
     const v = view()?.dataset;
@@ -85,7 +86,11 @@ function chooseAndTime(label, expectedRows, done) {
     const item = [...document.querySelectorAll('.dropdown-item')].find((a) => a.textContent.trim() === label);
     const start = performance.now();
     item.click();
-    const poll = () => (still() && Number(view().dataset.pageKey) > 0 ? done(performance.now() - start) : requestAnimationFrame(poll));
+    const poll = () => {
+      if (still() && Number(view().dataset.pageKey) > 0) done(performance.now() - start);
+      else if (performance.now() - start > 25000) done(-1, JSON.stringify(view()?.dataset));
+      else requestAnimationFrame(poll);
+    };
     // The click's own work first, then the page state.
     setTimeout(poll, 0);
   }, 300);
@@ -94,27 +99,33 @@ function chooseAndTime(label, expectedRows, done) {
 // In the page: pulls the scroll bar to the bottom (or top) and resolves with the ms until those rows are drawn.
 function jumpAndTime(toEnd, expectedLast, done) {
   const scroller = document.querySelector('.sheet-grid .dvn-scroller');
+  if (scroller === null || scroller.scrollHeight <= scroller.clientHeight) {
+    // The new grid has not measured itself yet.
+    setTimeout(() => jumpAndTime(toEnd, expectedLast, done), 50);
+    return;
+  }
   const view = document.querySelector('.sheet-view');
   const start = performance.now();
   scroller.scrollTop = toEnd ? scroller.scrollHeight : 0;
   const poll = () => {
     const v = view.dataset;
     const numbers = (v.viewRowNumbers ?? '').split(',');
-    const ready = v.blocksLoading === '0' && !numbers.includes('') && (toEnd ? Number(v.viewFirstRow) > expectedLast - 60 : v.viewFirstRow === '0');
+    // Drawn: every row in view has its number (a block beside the view may still be on its way).
+    const ready = !numbers.includes('') && (toEnd ? Number(v.viewFirstRow) > expectedLast - 60 : v.viewFirstRow === '0');
     if (ready) done({ ms: performance.now() - start, first: numbers[0] });
-    else if (performance.now() - start > 60000) done({ ms: -1, first: numbers[0] });
+    else if (performance.now() - start > 25000) done({ ms: -1, first: numbers[0] });
     else requestAnimationFrame(poll);
   };
   requestAnimationFrame(poll);
 }
 
-// In the page: walks down the page in `steps` jumps, waiting for each to be drawn.
-function walkDown(steps, done) {
+// In the page: jumps to the places `from`..`to` of `steps` down the page, waiting for each to be drawn.
+function walkDown(from, to, steps, done) {
   const scroller = document.querySelector('.sheet-grid .dvn-scroller');
   const view = document.querySelector('.sheet-view');
-  let n = 0;
+  let n = from - 1;
   const next = () => {
-    if (n++ >= steps) return done(true);
+    if (n++ >= to) return done(true);
     scroller.scrollTop = ((scroller.scrollHeight - scroller.clientHeight) * n) / steps;
     const poll = () =>
       view.dataset.blocksLoading === '0' && !(view.dataset.viewRowNumbers ?? '').split(',').includes('')
@@ -147,11 +158,11 @@ try {
     const end = await program.executeAsync(jumpAndTime, [true, pageRows]);
     const back = await program.executeAsync(jumpAndTime, [false, pageRows]);
     console.log(
-      `page "${label}" (${pageRows.toLocaleString('en')} rows): settled ${shown.toFixed(0)} ms; ` +
+      `page "${label}" (${pageRows.toLocaleString('en')} rows): settled ${typeof shown === 'number' ? shown.toFixed(0) : shown} ms; ` +
         `to the end ${end.ms.toFixed(0)} ms (first row in view ${end.first}); back ${back.ms.toFixed(0)} ms; load ${load()}`,
     );
   }
-  await program.executeAsync(walkDown, [40]);
+  for (let from = 1; from <= 40; from += 4) await program.executeAsync(walkDown, [from, from + 3, 40]);
   const walked = await treeMemory(pid);
 
   // Column C selected whole: the status bar's sum against the file's.

@@ -419,9 +419,10 @@ describe('every row of a large sheet', () => {
     // The end of the page comes into view: its last block (and the one before it) is asked for.
     const before = selects().length;
     await act(async () => grid.onVisibleRows!(999980, 999999));
+    const last = Math.floor(999999 / BLOCK_ROWS);
     expect(selects().slice(before).map((a) => [a.offset, a.limit])).toEqual([
-      [199 * BLOCK_ROWS, BLOCK_ROWS],
-      [198 * BLOCK_ROWS, BLOCK_ROWS],
+      [last * BLOCK_ROWS, BLOCK_ROWS],
+      [(last - 1) * BLOCK_ROWS, BLOCK_ROWS],
     ]);
     expect(grid.rowHeader(999999)).toBe('1,000,000');
     const view = document.querySelector('.sheet-view') as HTMLElement;
@@ -429,11 +430,11 @@ describe('every row of a large sheet', () => {
     expect(view.dataset.blocksLoading).toBe('0');
 
     // Walking down the page keeps at most the held blocks: the first ones are let go.
-    for (let block = 1; block < 40; block += 2) {
+    for (let block = 1; block < 100; block += 2) {
       await act(async () => grid.onVisibleRows!(block * BLOCK_ROWS, block * BLOCK_ROWS + 30));
     }
     expect(grid.rowHeader(0)).toBe('');
-    expect(grid.rowHeader(39 * BLOCK_ROWS)).toBe(String(39 * BLOCK_ROWS + 1).replace(/\B(?=(\d{3})+$)/g, ','));
+    expect(grid.rowHeader(99 * BLOCK_ROWS)).toBe((99 * BLOCK_ROWS + 1).toLocaleString('ja-JP'));
   });
 });
 

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { BLOCK_ROWS, blocksInView, blocksToDrop, blockWindow, pageRowCount, rowRuns } from './pageBlocks';
 import { arrivedRow, PageRows, shiftedRow, type RowShift } from './pageRows';
 
+const LAST = Math.floor(999999 / BLOCK_ROWS);
+
 describe('the rows of a page and the blocks that fetch them', () => {
   it.each([
     ['a full page', 2000, 1000, 10000, 1000],
@@ -17,7 +19,7 @@ describe('the rows of a page and the blocks that fetch them', () => {
     ['the first block of every row, before its count is known', 0, 0, 0, null, { offset: 0, limit: BLOCK_ROWS }],
     ['every row starts at the first row, not the offset', 7000, 0, 2, 1000000, { offset: 2 * BLOCK_ROWS, limit: BLOCK_ROWS }],
     ['the last block of 50,000 rows at 1,000', 1000, 50000, 9, 50000, { offset: 1000 + 9 * BLOCK_ROWS, limit: BLOCK_ROWS }],
-    ['the last block ends with the page', 0, 0, 199, 999999, { offset: 199 * BLOCK_ROWS, limit: BLOCK_ROWS - 1 }],
+    ['the last block ends with the page', 0, 0, LAST, 999999, { offset: LAST * BLOCK_ROWS, limit: 999999 - LAST * BLOCK_ROWS }],
   ])('%s', (_name, offset, pageSize, block, rows, expected) => {
     expect(blockWindow(offset, pageSize, block, rows)).toEqual(expected);
   });
@@ -25,7 +27,7 @@ describe('the rows of a page and the blocks that fetch them', () => {
   it('fetches the blocks in view first, then one on each side', () => {
     expect(blocksInView(0, 40, 1000000)).toEqual([0, 1]);
     expect(blocksInView(BLOCK_ROWS - 10, BLOCK_ROWS + 10, 1000000)).toEqual([0, 1, 2]);
-    expect(blocksInView(999990, 1000020, 1000000)).toEqual([199, 198]);
+    expect(blocksInView(999990, 1000020, 1000000)).toEqual([LAST, LAST - 1]);
     expect(blocksInView(0, 10, 0)).toEqual([]);
   });
 

@@ -5,10 +5,13 @@
 // user scrolls or jumps; at most HELD_BLOCKS stay, the farthest from the view going first, never one that
 // holds edits not yet committed.
 
-/** Rows per block: a default page of 1,000 rows, or 5,000, is one request, as before. */
-export const BLOCK_ROWS = 5000;
+/**
+ * Rows per block: a default page of 1,000 rows is one request, as before, and a jump to a far place waits for
+ * one block of 2,000 rows (a block of 5,000 took twice as long to arrive on a busy machine).
+ */
+export const BLOCK_ROWS = 2000;
 /** Blocks held at most besides those with edits: 80,000 rows, a few tens of MB in the web process. */
-export const HELD_BLOCKS = 16;
+export const HELD_BLOCKS = 40;
 
 /** Where a page starts among the matching rows: "every row" (page size 0) starts at the first. */
 export function pageStart(offset: number, pageSize: number): number {

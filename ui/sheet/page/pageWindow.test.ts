@@ -56,13 +56,14 @@ describe('the blocks of a page window', () => {
     window.start(1, 7000, 0, 1000000, core.fetchRows, firstBlock(1000000));
     window.inView(999990, 999999);
     window.inView(999990, 999999);
+    const last = Math.floor(999999 / BLOCK_ROWS);
     expect(core.asked).toEqual([
-      [199 * BLOCK_ROWS, BLOCK_ROWS],
-      [198 * BLOCK_ROWS, BLOCK_ROWS],
+      [last * BLOCK_ROWS, BLOCK_ROWS],
+      [(last - 1) * BLOCK_ROWS, BLOCK_ROWS],
     ]);
     expect(window.blocksOnTheWay()).toBe(2);
     await core.arrive();
-    expect([grid.get(999999), numbers.get(999999), grid.get(198 * BLOCK_ROWS)]).toEqual(['c999999', 1000000, `c${198 * BLOCK_ROWS}`]);
+    expect([grid.get(999999), numbers.get(999999), grid.get((last - 1) * BLOCK_ROWS)]).toEqual(['c999999', 1000000, `c${(last - 1) * BLOCK_ROWS}`]);
     expect(loading.at(-1)).toBe(0);
   });
 
