@@ -40,16 +40,18 @@ function referenceSumOfC() {
   return sum;
 }
 
-/** RSS in MB of `pid` and every process below it. */
+/** RSS in MB of `pid` and every process below it, and of each of them ("name MB"). */
 async function treeMemory(pid) {
   const children = new Map();
   const rss = new Map();
+  const names = new Map();
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const status = await readFile(`/proc/${name}/status`, 'utf8');
       const ppid = Number(/PPid:\s+(\d+)/.exec(status)?.[1]);
       rss.set(Number(name), Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0));
+      names.set(Number(name), /Name:\s+(\S+)/.exec(status)?.[1] ?? '?');
       if (!children.has(ppid)) children.set(ppid, []);
       children.get(ppid).push(Number(name));
     } catch {
@@ -57,12 +59,14 @@ async function treeMemory(pid) {
     }
   }
   let kb = 0;
+  const each = [];
   const walk = (p) => {
     kb += rss.get(p) ?? 0;
+    if ((rss.get(p) ?? 0) > 10240) each.push(`${names.get(p)} ${Math.round((rss.get(p) ?? 0) / 1024)}`);
     for (const c of children.get(p) ?? []) walk(c);
   };
   walk(pid);
-  return Math.round(kb / 1024);
+  return `${Math.round(kb / 1024)} MB (${each.join(', ')})`;
 }
 
 // In the page: chooses the page size `label` and resolves with the ms until the page is drawn with its rows.
@@ -110,6 +114,9 @@ function jumpAndTime(toEnd, expectedLast, done) {
   const poll = () => {
     const v = view.dataset;
     const numbers = (v.viewRowNumbers ?? '').split(',');
+    // The bar held at the bottom, as a hand holds it: a grid still growing its scroll height takes it again.
+    const bottom = scroller.scrollHeight - scroller.clientHeight;
+    if (toEnd && scroller.scrollTop < bottom - 1) scroller.scrollTop = bottom;
     // Drawn: every row in view has its number (a block beside the view may still be on its way).
     const ready = !numbers.includes('') && (toEnd ? Number(v.viewFirstRow) > expectedLast - 60 : v.viewFirstRow === '0');
     if (ready) done({ ms: performance.now() - start, first: numbers[0] });
@@ -178,7 +185,13 @@ try {
   await program.executeAsync(chooseAndTime, ['1,000 件', 1000]);
   await new Promise((r) => setTimeout(r, 3000));
   const after = await treeMemory(pid);
-  console.log(`process tree RSS: ${before} MB on a page of 1,000 rows before; ${walked} MB after walking down every row (+${walked - before} MB); ${after} MB back on 1,000 rows; load ${load()}`);
+  await program.executeAsync(chooseAndTime, ['全て', rows]);
+  await program.executeAsync(walkDown, [1, 10, 10]);
+  const again = await treeMemory(pid);
+  await program.clickAndWait('button[aria-label="big.csv を閉じる"]', (sc) => sc.tabs.length === 0, { what: 'the sheet closed', repeatable: true });
+  await new Promise((r) => setTimeout(r, 3000));
+  const closed = await treeMemory(pid);
+  console.log(`process tree RSS: ${before} on a page of 1,000 rows before; ${walked} after walking down every row; ${after} back on 1,000 rows; ${again} on every row again; ${closed} with the sheet closed; load ${load()}`);
   await program.end();
 } finally {
   await harness.stop();

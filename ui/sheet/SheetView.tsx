@@ -729,7 +729,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const noRows =
     !pageLoading &&
     entry.status !== 'loading' &&
-    page.rows === 0 &&
+    edits.rows.length === 0 &&
     (total === 0 || columns.length === 0 || failure !== undefined);
 
   return (
@@ -739,7 +739,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-page-loading={pageLoading}
       data-blocks-loading={pageWindow.blocksLoading}
       data-page-offset={page.offset}
-      data-page-rows={page.rows}
+      data-page-rows={edits.rows.length}
       data-page-key={page.key}
       data-total={total}
       data-pending-count={pending}
@@ -760,7 +760,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         total={pagingTotal}
         sheetTotal={total}
         matched={matched}
-        rowCount={page.rows}
+        rowCount={edits.rows.length}
         pendingCount={pending}
         onFirst={moves.first}
         onPrevious={moves.previous}

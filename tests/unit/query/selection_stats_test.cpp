@@ -48,10 +48,10 @@ TEST(SelectionStats, AgreesWithTheCasesSharedWithTheView) {
     }
     const Result<OrderedJson> answer = sheet.stats(rows_of(table, {"col_1"}, 0, c[0].size()));
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ((*answer)["cells"], c[0].size()) << c[0].dump();
-    EXPECT_EQ((*answer)["numbers"], c[1]) << c[0].dump();
+    EXPECT_EQ(answer.value()["cells"], c[0].size()) << c[0].dump();
+    EXPECT_EQ(answer.value()["numbers"], c[1]) << c[0].dump();
     const double expected = c[2].is_string() ? sum_of(OrderedJson{{"sum", c[2]}}) : c[2].get<double>();
-    const double actual = sum_of(*answer);
+    const double actual = sum_of(answer.value());
     if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual)) << c[0].dump();
     else EXPECT_EQ(actual, expected) << c[0].dump();
   }
@@ -72,17 +72,17 @@ TEST(SelectionStats, CoversThePageRowsOfTheRequestInItsOrder) {
   // Rows 9, 8, 7, 6 in that order (10 is deleted); offset 1 and limit 3 keep 8, 7, 6.
   const Result<OrderedJson> answer = sheet.stats(args);
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ((*answer)["cells"], 6);
-  EXPECT_EQ((*answer)["numbers"], 4);
-  EXPECT_EQ(sum_of(*answer), ((((0.0 + 8) + 7) + 0.1) + 6));
+  EXPECT_EQ(answer.value()["cells"], 6);
+  EXPECT_EQ(answer.value()["numbers"], 4);
+  EXPECT_EQ(sum_of(answer.value()), ((((0.0 + 8) + 7) + 0.1) + 6));
 
   args.filters = {Filter{"col_2", "=", "'x'"}};
   args.offset = 0;
   args.limit = 100;
   const Result<OrderedJson> even = sheet.stats(args);
   ASSERT_TRUE(even) << even.error();
-  EXPECT_EQ((*even)["cells"], 8);
-  EXPECT_EQ(sum_of(*even), 8 + 6 + 4 + 2);
+  EXPECT_EQ(even.value()["cells"], 8);
+  EXPECT_EQ(sum_of(even.value()), 8 + 6 + 4 + 2);
 }
 
 TEST(SelectionStats, FailsAsAPageWouldOnAValueThatIsNotText) {
