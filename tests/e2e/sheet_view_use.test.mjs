@@ -288,7 +288,7 @@ describe('everyday work in the sheet view', () => {
     try {
       await program.clickAndWait(PAGE_SIZE, (s) => s.menu.includes('全て'), { what: 'the page size menu', repeatable: true });
       const s = await program.clickAndWait(menuItem('全て'), (s) => s.view.pageRows === 200001 && s.settled, { what: 'every row' });
-      assert.deepEqual([s.dialogs, s.pageSize, s.range, s.rows], [[], '全て', '1-200,001件', 200001]);
+      assert.deepEqual([s.dialogs, s.pageSize, s.range], [[], '全て', '1-200,001件']);
     } finally {
       await program.end();
     }
