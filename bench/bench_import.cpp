@@ -37,29 +37,19 @@
 #include "import/line_reader.h"
 #include "invoke/handlers.h"
 #include "text/encoding.h"
+#include "generated_csv.h"
 
 namespace fs = std::filesystem;
 using namespace sheetlark;
 using Clock = std::chrono::steady_clock;
+using bench::generate_mixed;
+using bench::load_average;
+using bench::rss_kib;
 
 namespace {
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
-long rss_kib() {
-  std::ifstream status("/proc/self/statm");
-  long pages = 0, resident = 0;
-  status >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Samples resident memory minus what SQLite holds, so the figure shows the
@@ -115,45 +105,6 @@ std::int64_t count_rows(DbManager& db, const std::string& table) {
 void apply_settings(DbManager& db) {
   if (const char* threads = std::getenv("BENCH_THREADS")) run_sql(db, std::string("PRAGMA threads = ") + threads);
   if (const char* cache = std::getenv("BENCH_CACHE_KIB")) run_sql(db, std::string("PRAGMA cache_size = -") + cache);
-}
-
-std::string mixed_cell(std::mt19937& rng, int column, long row) {
-  static const char* words[] = {"東京都", "大阪府", "株式会社サンプル", "apple", "banana", "データ", "テスト",
-                                "北海道札幌市", "cherry", "営業部"};
-  switch (column % 5) {
-    case 0: return std::to_string(row + 1);
-    case 1: return std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100);
-    case 2: {
-      char buf[32];
-      auto draw = [&](unsigned below) { return static_cast<unsigned>(rng() % below); };
-      std::snprintf(buf, sizeof buf, "20%02u-%02u-%02u %02u:%02u:%02u", draw(30), draw(12) + 1, draw(28) + 1,
-                    draw(24), draw(60), draw(60));
-      return buf;
-    }
-    case 3: return words[rng() % 10];
-    default: return "\"" + std::string(words[rng() % 10]) + ", " + words[rng() % 10] + "\"";
-  }
-}
-
-void generate_mixed(const fs::path& path, long rows, int columns, bool shift_jis) {
-  std::ofstream out(path, std::ios::binary);
-  std::mt19937 rng(42);
-  std::string line, encoded;
-  for (long r = 0; r < rows; ++r) {
-    line.clear();
-    for (int c = 0; c < columns; ++c) {
-      if (c) line += ',';
-      line += mixed_cell(rng, c, r);
-    }
-    line += "\r\n";
-    if (shift_jis) {
-      encoded.clear();
-      encode_shift_jis(line, encoded);
-      out << encoded;
-    } else {
-      out << line;
-    }
-  }
 }
 
 // Flight records as airlines publish them: a header, then one line per flight

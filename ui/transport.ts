@@ -141,6 +141,31 @@ export interface SelectArgs {
   filters: Filter[];
   /** rows where a requested column contains this text (ASCII case ignored, % and _ literal); absent: none */
   search?: string;
+  /**
+   * true: when the page alone does not tell how many rows pass the filters and the search, the answer's
+   * `matched` is null and `invoke_count` counts them; absent or false: `matched` is always counted (a pass over
+   * the sheet when the page does not tell)
+   */
+  countLater?: boolean;
+}
+
+/** The rows of a sheet that pass filters and a search, counted on a worker and reported with emit-count. */
+export interface CountArgs {
+  table: string;
+  /** the columns the search looks in, as in `SelectArgs` */
+  columns: string[];
+  filters: Filter[];
+  search?: string;
+}
+
+/** A count going on (`done` false, `matched` so far), finished, or failed (`error`, with `done` true). */
+export interface CountEventPayload {
+  /** the id `invoke_count` answered */
+  count: number;
+  table: string;
+  matched: number;
+  done: boolean;
+  error?: string;
 }
 
 export interface SheetInfoResult {
@@ -162,8 +187,11 @@ export interface SheetSelectResult {
   data: string[][];
   ids: number[];
   ordinals: number[];
-  /** live rows that pass the filters and the search (the total when there are none) */
-  matched: number;
+  /**
+   * live rows that pass the filters and the search (the total when there are none); null only when `countLater`
+   * was asked for and the page did not tell
+   */
+  matched: number | null;
   /** each row's stored sort key (its `ordinal` column), to place inserted rows between neighbours */
   storedOrdinals: (number | null)[];
 }
@@ -244,6 +272,10 @@ export interface Commands {
   invoke_query_console: { args: QueryConsoleArgs; result: string[][] | QueryConsoleRows };
   /** stops the console's running statement (it fails with "interrupted"); true when one was running */
   invoke_interrupt_query: { args: NoArgs; result: boolean };
+  /** starts counting on a worker (a newer count of the same sheet stops it); answers the count's id */
+  invoke_count: { args: CountArgs; result: number };
+  /** stops a count; true when it was still running (it then sends nothing more) */
+  invoke_cancel_count: { args: { count: number }; result: boolean };
 }
 
 export type CommandName = keyof Commands;
@@ -259,6 +291,8 @@ export interface Events {
   /** an export file is complete */
   'emit-finish': null;
   'emit-error': ErrorEventPayload;
+  /** a count started by `invoke_count` grew, ended or failed */
+  'emit-count': CountEventPayload;
   /** a statement of the query console took the database (true) or let it go (false) */
   'emit-query': boolean;
   /** files dropped on the main window, absolute paths in the order given */

@@ -1,6 +1,9 @@
 #include "core/connection_lock.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace sheetlark {
@@ -17,6 +20,47 @@ constexpr int kStopCheckSteps = 1000;
 int stop_if_requested(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
 }  // namespace
+
+SharedConnection::SharedConnection(SqliteDb db) : db_(std::move(db)) { adopt_connection(); }
+
+void SharedConnection::adopt_connection() {
+  memos_ = std::make_unique<TableMemos>(db_.get());
+  if (db_) sqlite3_busy_handler(db_.get(), &SharedConnection::on_busy, this);
+}
+
+int SharedConnection::on_busy(void* self, int attempts) {
+  auto* shared = static_cast<SharedConnection*>(self);
+  {
+    std::lock_guard lock(shared->background_mutex_);
+    if (!shared->background_.empty()) {
+      shared->writer_waited_ = true;
+      for (sqlite3* db : shared->background_) sqlite3_interrupt(db);
+    }
+  }
+  // SQLite's own busy time-out: short waits first, 5000 ms in all.
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+  static constexpr int kSteps = 12;
+  static constexpr int kTimeoutMs = 5000;
+  int delay = attempts < kSteps ? kDelays[attempts] : kDelays[kSteps - 1];
+  const int prior = attempts < kSteps ? kTotals[attempts] : kTotals[kSteps - 1] + delay * (attempts - (kSteps - 1));
+  if (prior + delay > kTimeoutMs) {
+    delay = kTimeoutMs - prior;
+    if (delay <= 0) return 0;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return 1;
+}
+
+BackgroundWriter::BackgroundWriter(SharedConnection& shared, sqlite3* db) : shared_(shared), db_(db) {
+  std::lock_guard lock(shared_.background_mutex_);
+  shared_.background_.push_back(db_);
+}
+
+BackgroundWriter::~BackgroundWriter() {
+  std::lock_guard lock(shared_.background_mutex_);
+  std::erase(shared_.background_, db_);
+}
 
 ConnectionLock::ConnectionLock(SharedConnection& shared)
     : shared_(shared), lock_(shared.mutex_), exceptions_at_entry_(std::uncaught_exceptions()) {
@@ -51,7 +95,9 @@ ConnectionLock::~ConnectionLock() {
 
 void ConnectionLock::replace(SqliteDb replacement) {
   std::lock_guard interrupt_lock(shared_.interrupt_mutex_);
+  shared_.memos_.reset();
   shared_.db_ = std::move(replacement);
+  shared_.adopt_connection();
   autocommit_at_entry_ = true;
 }
 

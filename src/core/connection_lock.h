@@ -8,8 +8,8 @@
 //     finalized before the holding ends, or kept in a `KeptStatements`, which
 //     finalizes them under the lock.
 //  2. A holder waits on nothing but the database while it holds the lock: no
-//     other lock except the short-lived `DrawnNames` one, no queue, no reply
-//     from another thread. Sending an event only posts it, so workers may send
+//     other lock except the short-lived `DrawnNames` one and the list of
+//     background writers (rule 8), no queue, no reply from another thread. Sending an event only posts it, so workers may send
 //     theirs while holding the lock.
 //  3. Who holds it for how long: a command for all of its database work; the
 //     import worker for each column it adds, each batch of 1000 lines and
@@ -22,13 +22,31 @@
 //  5. A holder that unwinds with an exception leaves the connection as it
 //     found it: a transaction it opened is rolled back. Only if that fails is
 //     the lock marked unusable, and every later holder is refused.
-//  6. One thing may touch the connection without the lock: stopping the
+//  6. What is learnt about a table's rows and kept between holdings (its
+//     live count, where rows stand in an order: `TableMemos`) belongs to the
+//     connection, is used only under the lock, and is forgotten as soon as
+//     the table may have changed; a replaced connection starts with none.
+//     Background work that reads a sheet over several holdings checks at
+//     each one that the sheet is unchanged since the last (`TableMemos::mark`)
+//     and starts again when it is not; it never leaves a transaction open
+//     from one holding to the next.
+//  7. One thing may touch the connection without the lock: stopping the
 //     user's own SQL (the console) while it runs. A holder marks such work
 //     with an `InterruptibleWork`; `interrupt_user_sql` interrupts it, and
 //     only it, under a second, short-lived mutex that also guards the
 //     connection's replacement, so it never reaches a closed connection.
 //     The request stays until the work ends, so a stop that arrives between
 //     two statements, or before the first step, is not lost.
+//  8. Work that would hold SQLite's write lock for many seconds (building a
+//     text column's index on a database file) runs on a second connection
+//     to the same file, a `BackgroundWriter`, without this lock: the program's
+//     connection goes on reading meanwhile (write-ahead log). It commits only
+//     while holding this lock, and only when the program's connection has no
+//     transaction open, so no statement of the program's ever sees the file
+//     change under it. A write of the program's that finds the file's write
+//     lock taken interrupts every background writer (the connection's busy
+//     handler), which rolls back and tries again later: the program's own
+//     writes wait for it a few milliseconds at most, and never fail for it.
 #pragma once
 
 #include <sqlite3.h>
@@ -42,9 +60,11 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
 #include "core/sqlite_handle.h"
+#include "core/table_memos.h"
 
 namespace sheetlark {
 
@@ -58,19 +78,49 @@ class ConnectionLock;
 // The lock and the connection inside it; reachable only through a ConnectionLock.
 class SharedConnection {
  public:
-  explicit SharedConnection(SqliteDb db) : db_(std::move(db)) {}
+  explicit SharedConnection(SqliteDb db);
 
  private:
   friend class ConnectionLock;
+  friend class BackgroundWriter;
+  // Waits as SQLite's 5000 ms busy time-out does, after interrupting the
+  // background writers.
+  static int on_busy(void* self, int attempts);
+  void adopt_connection();  // hooks for the connection now in db_
   friend class InterruptibleWork;
   friend bool interrupt_user_sql(SharedConnection& shared);
   std::mutex mutex_;
   SqliteDb db_;            // guarded by mutex_ (replaced under both mutexes)
+  // Destroyed before the connection it hooks into is closed.
+  std::unique_ptr<TableMemos> memos_;  // guarded by mutex_
   bool poisoned_ = false;  // guarded by mutex_
   std::mutex interrupt_mutex_;
   bool interruptible_ = false;  // guarded by interrupt_mutex_
   // Read by SQLite's progress handler while the interruptible work steps.
   std::atomic<bool> stop_requested_{false};
+  std::mutex background_mutex_;
+  std::vector<sqlite3*> background_;  // guarded by background_mutex_
+  // Set when a write of the program's connection found a background writer in its way.
+  std::atomic<bool> writer_waited_{false};
+};
+
+// A second connection to the database file, writing in the background (rule
+// 8), registered for its lifetime. Made only for a database file.
+class BackgroundWriter {
+ public:
+  BackgroundWriter(SharedConnection& shared, sqlite3* db);
+  ~BackgroundWriter();
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+  // Whether a write of the program's connection waited for a background
+  // writer since the last `reset`; the writer then rolls back.
+  bool writer_waited() const { return shared_.writer_waited_; }
+  void reset() { shared_.writer_waited_ = false; }
+
+ private:
+  SharedConnection& shared_;
+  sqlite3* db_;
 };
 
 // One holding of the lock, for the lifetime of the object.
@@ -87,6 +137,7 @@ class ConnectionLock {
   bool poisoned() const { return shared_.poisoned_; }
   SharedConnection& shared() const { return shared_; }
   sqlite3* db() const { return shared_.db_.get(); }
+  TableMemos& memos() const { return *shared_.memos_; }
   // Puts `replacement` in place of the current connection and closes the old one.
   void replace(SqliteDb replacement);
   // Marks the lock unusable: the holder leaves the connection in a state

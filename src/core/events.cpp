@@ -16,6 +16,12 @@ void emit_export_error(EventSink& events, const std::string& file, const std::st
   events.emit(kErrorEvent, OrderedJson{{"file", file}, {"message", message}});
 }
 
+void emit_count(EventSink& events, std::uint64_t count, const std::string& table, std::int64_t matched, bool done,
+                const std::string& error) {
+  OrderedJson payload{{"count", count}, {"table", table}, {"matched", matched}, {"done", done}};
+  if (!error.empty()) payload["error"] = error;
+  events.emit(kCountEvent, payload);
+}
 void emit_query(EventSink& events, bool holds_database) { events.emit(kQueryEvent, holds_database); }
 
 }  // namespace sheetlark

@@ -4,6 +4,7 @@
 // worker may send while holding the connection lock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/json.h"
@@ -22,6 +23,11 @@ inline constexpr const char* kOpenEvent = "emit-open";
 inline constexpr const char* kFirstEvent = "emit-first";
 // An export file is complete; payload: null.
 inline constexpr const char* kFinishEvent = "emit-finish";
+// A count of the rows passing a search and filters went on (invoke_count);
+// payload: {"count": its id, "table", "matched": rows counted so far, "done":
+// whether that is the whole count}, and "error" with the reason when it
+// failed (then done is true and matched is what was counted).
+inline constexpr const char* kCountEvent = "emit-count";
 // A worker failed; payload: {"table", "message"} for a sheet's import or
 // creation, {"file", "message"} for an export.
 inline constexpr const char* kErrorEvent = "emit-error";
@@ -35,6 +41,8 @@ void emit_first(EventSink& events);
 void emit_finish(EventSink& events);
 void emit_sheet_error(EventSink& events, const std::string& table, const std::string& message);
 void emit_export_error(EventSink& events, const std::string& file, const std::string& message);
+void emit_count(EventSink& events, std::uint64_t count, const std::string& table, std::int64_t matched, bool done,
+                const std::string& error = {});
 void emit_query(EventSink& events, bool holds_database);
 
 }  // namespace sheetlark

@@ -111,11 +111,12 @@ void read_file(InputFile& file, std::size_t max_cell, BatchQueue& queue, const s
 
 }  // namespace
 
-void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path,
+bool run_import(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::string path,
                 std::stop_token stop) {
   // A stopped import says nothing: its sheet is closed, or the program ends.
   auto fail = [&](const std::string& message) {
     if (!stop.stop_requested()) emit_sheet_error(*events, table, message);
+    return false;
   };
 
   // The stop is looked at under the lock: whoever closes a sheet asks its
@@ -185,18 +186,20 @@ void run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   } else if (!error.empty()) {
     (void)writer.build_deferred_indexes([] {});
   }
-  if (!error.empty()) fail(error);
+  if (!error.empty()) return fail(error);
+  return complete;
 }
 
 void start_import(Workers& workers, DbManager manager, std::shared_ptr<EventSink> events, std::string table,
-                  std::string path) {
+                  std::string path, std::function<void(const std::stop_token&)> when_loaded) {
   auto on_escape = [events, table](const std::string& what) {
     emit_sheet_error(*events, table, "読み込みが中断されました: " + what);
   };
   workers.start(
       table,
-      [manager = std::move(manager), events, table, path = std::move(path)](std::stop_token stop) {
-        run_import(manager, events, table, path, stop);
+      [manager = std::move(manager), events, table, path = std::move(path),
+       when_loaded = std::move(when_loaded)](std::stop_token stop) {
+        if (run_import(manager, events, table, path, stop) && when_loaded && !stop.stop_requested()) when_loaded(stop);
       },
       std::move(on_escape));
 }

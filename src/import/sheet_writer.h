@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/connection_lock.h"
+#include "core/index_build.h"
 #include "core/sheet_layout.h"
 #include "import/import_state.h"
 
@@ -53,7 +54,7 @@ class SheetWriter {
     while (!deferred_.empty()) {
       const bool last = deferred_.size() == 1;
       Status built = holding([&](sqlite3* db) -> Status {
-        if (Status status = exec(db, shadow_index_statement(table_, deferred_.front())); !status) return status;
+        if (Status status = build_index(db, shadow_index_statement(table_, deferred_.front())); !status) return status;
         if (last) after_last();
         return {};
       });

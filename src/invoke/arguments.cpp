@@ -255,6 +255,22 @@ Result<SelectArgs> decode_select(const ArgumentReader& in) {
   SHEETLARK_READ(out.order, in.order_map("order"));
   SHEETLARK_READ(out.filters, in.filter_list("filters"));
   SHEETLARK_READ(out.search, in.optional_string("search"));
+  SHEETLARK_READ(out.count_later, in.optional_bool("countLater"));
+  return out;
+}
+
+Result<CountArgs> decode_count(const ArgumentReader& in) {
+  CountArgs out;
+  SHEETLARK_READ(out.table, in.string("table"));
+  SHEETLARK_READ(out.columns, in.string_list("columns"));
+  SHEETLARK_READ(out.filters, in.filter_list("filters"));
+  SHEETLARK_READ(out.search, in.optional_string("search"));
+  return out;
+}
+
+Result<CancelCountArgs> decode_cancel_count(const ArgumentReader& in) {
+  CancelCountArgs out;
+  SHEETLARK_READ(out.count, in.u64("count"));
   return out;
 }
 

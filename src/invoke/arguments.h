@@ -47,7 +47,18 @@ struct SelectArgs {
   OrderMap order;
   std::vector<Filter> filters;
   std::optional<std::string> search = std::nullopt;  // rows where a requested column contains it; absent: none
+  // true: when the page alone does not tell how many rows pass the filters
+  // and the search, `matched` is null and invoke_count counts them.
+  std::optional<bool> count_later = std::nullopt;
 };
+// The rows of a sheet that pass filters and a search, counted on a worker.
+struct CountArgs {
+  std::string table;
+  std::vector<std::string> columns;  // the search looks in these
+  std::vector<Filter> filters;
+  std::optional<std::string> search = std::nullopt;
+};
+struct CancelCountArgs { std::uint64_t count = 0; };
 struct UpdateArgs { std::string table; std::vector<std::string> list; };
 struct ExportArgs {
   std::string filename;
@@ -114,6 +125,8 @@ Result<CreateSheetArgs> decode_create_sheet(const ArgumentReader& in);
 Result<TableArgs> decode_table(const ArgumentReader& in);
 Result<InfoArgs> decode_info(const ArgumentReader& in);
 Result<SelectArgs> decode_select(const ArgumentReader& in);
+Result<CountArgs> decode_count(const ArgumentReader& in);
+Result<CancelCountArgs> decode_cancel_count(const ArgumentReader& in);
 Result<UpdateArgs> decode_update(const ArgumentReader& in);
 Result<ExportArgs> decode_export(const ArgumentReader& in);
 Result<ToFileArgs> decode_to_file(const ArgumentReader& in);

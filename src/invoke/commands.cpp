@@ -26,8 +26,8 @@ Body without_args(Result<OrderedJson> (*handler)(const CommandContext&)) {
   return [handler](const CommandContext& context, const ArgumentReader&) { return handler(context); };
 }
 
-// How a command runs: at once (it starts a worker, hands over start-up data
-// or stops the console's statement, never waiting for the connection lock)
+// How a command runs: at once (it starts a worker, hands over start-up data,
+// stops the console's statement or a count, never waiting for the connection lock)
 // or under the lock.
 enum class Runs { at_once, under_lock };
 
@@ -53,6 +53,8 @@ const std::vector<Command>& command_table() {
       {"invoke_table_name_change", Runs::under_lock, with_args(decode_rename, invoke_table_name_change)},
       {"invoke_query_console", Runs::under_lock, with_args(decode_console, invoke_query_console)},
       {"invoke_interrupt_query", Runs::at_once, without_args(invoke_interrupt_query)},
+      {"invoke_count", Runs::at_once, with_args(decode_count, invoke_count)},
+      {"invoke_cancel_count", Runs::at_once, with_args(decode_cancel_count, invoke_cancel_count)},
   };
   return table;
 }

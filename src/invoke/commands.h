@@ -12,6 +12,9 @@
 #include "core/db_manager.h"
 #include "core/events.h"
 #include "core/workers.h"
+#include "invoke/running_counts.h"
+#include "invoke/sort_index_builds.h"
+#include "query/search_index.h"
 
 namespace sheetlark {
 
@@ -21,6 +24,9 @@ struct CommandContext {
   Workers& workers;
   // The program's arguments after its path (the developer switch removed).
   std::vector<std::string> startup_files;
+  std::shared_ptr<RunningCounts> counts = std::make_shared<RunningCounts>();
+  std::shared_ptr<SortIndexBuilds> sort_index_builds = std::make_shared<SortIndexBuilds>();
+  std::shared_ptr<SearchIndexes> search_indexes = std::make_shared<SearchIndexes>();
 };
 
 enum class CommandStatus { ok, failed, unknown_command };

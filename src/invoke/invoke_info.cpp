@@ -84,8 +84,11 @@ Result<OrderedJson> forms_of(sqlite3* db, const std::string& table, const std::v
 }
 
 Result<OrderedJson> invoke_info(const CommandContext& context, const InfoArgs& args) {
-  return with_connection(*context.db.connection, kLockFailedText, [&](sqlite3* db) -> Result<OrderedJson> {
-    Result<std::int64_t> total = count_live_rows(db, args.table);
+  ConnectionLock lock(*context.db.connection);
+  if (lock.poisoned()) return Error(ErrorKind::lock_refused, kLockFailedText);
+  sqlite3* db = lock.db();
+  {
+    Result<std::int64_t> total = count_live_rows(db, &lock.memos(), args.table);
     if (!total) return total.failure();
     Result<std::vector<std::string>> all = table_columns(db, args.table);
     if (!all) return all.failure();
@@ -103,7 +106,7 @@ Result<OrderedJson> invoke_info(const CommandContext& context, const InfoArgs& a
       result["forms"] = std::move(*forms);
     }
     return result;
-  });
+  }
 }
 
 }  // namespace sheetlark

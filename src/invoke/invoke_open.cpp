@@ -4,6 +4,7 @@
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
 #include "core/sheet_layout.h"
+#include "query/sheet_facts.h"
 
 namespace sheetlark {
 
@@ -15,7 +16,10 @@ Result<OrderedJson> invoke_open(const CommandContext& context, const OpenArgs& a
     return Error(ErrorKind::file, kNotTextFileText);
   }
   std::string table = draw_table_name(context.db);
-  start_import(context.workers, context.db, context.events, table, args.file);
+  start_import(context.workers, context.db, context.events, table, args.file,
+               [connection = context.db.connection, table](const std::stop_token& stop) {
+                 learn_sheet_order(*connection, table, stop);
+               });
   return OrderedJson(table);
 }
 

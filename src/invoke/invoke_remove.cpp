@@ -13,6 +13,8 @@ Result<OrderedJson> invoke_remove(const CommandContext& context, const TableArgs
   Status dropped = with_connection(*context.db.connection, kPoisonedLockText,
                                    [&](sqlite3* db) { return execute_single(db, sql); });
   if (!dropped) return dropped.failure();
+  // Its search index goes with it (a file that can be as large as the sheet).
+  context.search_indexes->forget(args.table);
   return OrderedJson(nullptr);
 }
 

@@ -12,6 +12,8 @@ Result<OrderedJson> invoke_table_name_change(const CommandContext& context, cons
   Status renamed = with_connection(*context.db.connection, kPoisonedLockText,
                                    [&](sqlite3* db) { return execute_single(db, sql); });
   if (!renamed) return renamed.failure();
+  // A search index is kept by the table's name: the renamed sheet builds its own.
+  context.search_indexes->forget(args.old_name);
   return OrderedJson(nullptr);
 }
 

@@ -32,7 +32,10 @@ std::string page_select_head(const PageRequest& request) {
 
 namespace {
 
-// "<filter terms> AND <search term> AND " for the filters and the search.
+// "<filter terms> AND <search term> AND <candidates> AND " for the filters and
+// the search. The candidates' named parameter comes after the numbered ones:
+// SQLite gives a name the next free number as it meets it, so first it would
+// take the number ?1 stands for.
 std::string condition_terms(const PageRequest& request) {
   std::string sql;
   for (std::size_t i = 0; i < request.filters.size(); ++i) {
@@ -55,6 +58,7 @@ std::string condition_terms(const PageRequest& request) {
     }
     sql += ") AND ";
   }
+  if (request.candidates) sql += "id IN (SELECT value FROM json_each(:candidates)) AND ";
   return sql;
 }
 
@@ -91,6 +95,10 @@ void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request) {
     sqlite3_bind_text64(stmt, static_cast<int>(request.filters.size() + 1), value.data(), value.size(),
                         SQLITE_TRANSIENT, SQLITE_UTF8);
   }
+  if (request.candidates) {
+    sqlite3_bind_text64(stmt, sqlite3_bind_parameter_index(stmt, ":candidates"), request.candidates->data(),
+                        request.candidates->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
 }
 
 std::string matched_count_statement(const PageRequest& request) {
@@ -103,6 +111,13 @@ std::string matched_count_statement(const PageRequest& request) {
   const std::string conditions = condition_terms(request);
   return "SELECT (SELECT COUNT(*) FROM " + table + " WHERE " + conditions + "1) - (SELECT COUNT(*) FROM " + table +
          " WHERE " + conditions + "id IN (SELECT id FROM " + table + " WHERE deleted_at IS NOT NULL))";
+}
+
+std::string stretch_count_statement(const PageRequest& request, bool bounded) {
+  // NOT INDEXED keeps the planner on the row-id range: a filter column's
+  // index would be walked whole for every stretch.
+  return "SELECT COUNT(*) FROM " + quote_identifier(request.table) + " NOT INDEXED WHERE " +
+         condition_terms(request) + "id >= :from" + (bounded ? " AND id < :to" : "") + " AND deleted_at IS NULL";
 }
 
 std::string page_statement(const PageRequest& request) {

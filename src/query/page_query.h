@@ -45,6 +45,9 @@ struct PageRequest {
   std::string search;
   std::uint64_t offset = 0;  // clamped with clamp_row_count
   std::uint64_t limit = 0;   // clamped likewise; 0: the whole (filtered) sheet, offset ignored
+  // Set by the engine, never by the UI: a JSON array of the only row ids that
+  // can pass the search (search_index.h); the conditions still decide.
+  std::optional<std::string> candidates = std::nullopt;
 };
 
 // "SELECT id, ordinal, <columns>": the column layout of every statement that
@@ -67,8 +70,14 @@ std::string page_statement(const PageRequest& request);
 // parameters as the page statement).
 std::string matched_count_statement(const PageRequest& request);
 
+// The live rows that pass the filters and the search among the rows with
+// ids from :from on (and below :to when `bounded`), counted on the table
+// itself in id order: a stretch of a count made in several holdings.
+std::string stretch_count_statement(const PageRequest& request, bool bounded);
+
 // Binds the filter values and the search pattern of `request` to a
-// statement made by page_statement or matched_count_statement.
+// statement made by page_statement, matched_count_statement or
+// stretch_count_statement.
 void bind_conditions(sqlite3_stmt* stmt, const PageRequest& request);
 
 // The LIKE pattern that finds `text` anywhere in a cell, with %, _ and the

@@ -15,6 +15,10 @@
 // are counted. The guess only decides how much is skipped and how much
 // counted: the result is exact whatever the ordinals are.
 //
+// Once the positions of the ordinal index have been learnt for the sheet as
+// it stands (order_positions.h), a row's count is a sample and a count of
+// fewer than 256 entries, whatever its distance from the previous row.
+//
 // A very large page (the whole sheet, say) is numbered instead by one walk
 // over the ordinal index, since thousands of counts cost more than visiting
 // every entry once.
@@ -31,6 +35,8 @@
 
 #include "core/sql_text.h"
 #include "core/sqlite_handle.h"
+#include "query/prepared_query.h"
+#include "query/sheet_facts.h"
 
 namespace sheetlark {
 
@@ -71,13 +77,6 @@ class Query {
   std::string sql_;
   Statement stmt_;
 };
-
-SqlValue integer_value(std::int64_t n) {
-  SqlValue value;
-  value.type = SQLITE_INTEGER;
-  value.integer = n;
-  return value;
-}
 
 bool is_number(const SqlValue& value) { return value.type == SQLITE_FLOAT || value.type == SQLITE_INTEGER; }
 double as_number(const SqlValue& value) {
@@ -195,11 +194,27 @@ Result<std::vector<double>> numbers_by_walk(sqlite3* db, std::string_view table,
 }  // namespace
 
 Result<std::vector<double>> live_row_numbers(sqlite3* db, std::string_view table, const std::vector<KeyedRow>& rows,
-                                             const std::vector<KeyedRow>& deleted) {
+                                             SheetFacts& facts) {
+  Result<std::shared_ptr<const DeletedRows>> deleted_rows = facts.deleted(db);
+  if (!deleted_rows) return deleted_rows.failure();
+  const std::vector<KeyedRow>& deleted = (*deleted_rows)->by_ordinal;
   if (rows.size() > kCountedPageLimit) return numbers_by_walk(db, table, rows, deleted);
+  const KeyedRowOrder order{};
+  Result<bool> indexed = facts.leads_an_index(db, "ordinal");
+  if (!indexed) return indexed.failure();
+  if (*indexed) {
+    OrderPositions& positions = facts.positions("ordinal");
+    std::vector<double> numbers(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      Result<std::int64_t> before = positions.position_of(db, rows[i]);
+      if (!before) return before.failure();
+      const auto deleted_before = std::lower_bound(deleted.begin(), deleted.end(), rows[i], order) - deleted.begin();
+      numbers[i] = static_cast<double>(*before - deleted_before + 1);
+    }
+    return numbers;
+  }
   OrdinalCounts counts(db, table);
 
-  const KeyedRowOrder order{};
   std::vector<std::size_t> by_position(rows.size());
   std::iota(by_position.begin(), by_position.end(), std::size_t{0});
   std::sort(by_position.begin(), by_position.end(),

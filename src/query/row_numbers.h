@@ -13,10 +13,11 @@
 
 namespace sheetlark {
 
-// `rows` are live rows of `table` keyed by their ordinal; `deleted` holds every
-// deleted row keyed by its ordinal, sorted by KeyedRowOrder{}. Answers the
+class SheetFacts;
+
+// `rows` are live rows of `table` keyed by their ordinal. Answers the
 // numbers in the order of `rows`.
 Result<std::vector<double>> live_row_numbers(sqlite3* db, std::string_view table, const std::vector<KeyedRow>& rows,
-                                             const std::vector<KeyedRow>& deleted);
+                                             SheetFacts& facts);
 
 }  // namespace sheetlark

@@ -14,10 +14,14 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "query/cell_text.h"
+#include "query/entry_walks.h"
 #include "query/row_numbers.h"
+#include "query/search_index.h"
+#include "query/sheet_facts.h"
 #include "query/sql_value.h"
 #include "core/sheet_layout.h"
 #include "core/sql_text.h"
@@ -69,32 +73,6 @@ class RowReader {
   std::vector<int> indexes_;
 };
 
-struct DeletedRows {
-  std::vector<KeyedRow> by_ordinal;  // sorted in the sheet's own order
-  std::vector<KeyedRow> by_key;      // sorted in the page order (walk only)
-  std::unordered_set<std::int64_t> ids;
-};
-
-Result<DeletedRows> load_deleted_rows(sqlite3* db, const PageRequest& request, const PageOrderTerm* walk_term) {
-  Result<Statement> prepared_stmt = prepare(db, deleted_rows_statement(request.table, walk_term));
-  if (!prepared_stmt) return prepared_stmt.failure();
-  Statement stmt = std::move(*prepared_stmt);
-  DeletedRows deleted;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    const std::int64_t id = sqlite3_column_int64(stmt.get(), 0);
-    deleted.ids.insert(id);
-    deleted.by_ordinal.push_back({column_value(stmt.get(), 1), id});
-    if (walk_term != nullptr) deleted.by_key.push_back({column_value(stmt.get(), 2), id});
-  }
-  if (rc != SQLITE_DONE) return database_error(db, rc);
-  std::sort(deleted.by_ordinal.begin(), deleted.by_ordinal.end(), KeyedRowOrder{});
-  if (walk_term != nullptr) {
-    std::sort(deleted.by_key.begin(), deleted.by_key.end(), KeyedRowOrder{walk_term->descending});
-  }
-  return deleted;
-}
-
 // The ids of the live rows at live positions [offset, offset + limit) in page
 // order, and each one's position.
 struct WalkedRow {
@@ -102,221 +80,47 @@ struct WalkedRow {
   std::int64_t position;
 };
 
-// Every entry (deleted rows too) in page order, one after the other.
-class EntryWalk {
- public:
-  virtual ~EntryWalk() = default;
-  // The next entry, or false at the end.
-  virtual Result<bool> next(KeyedRow& entry) = 0;
-};
+// A descending page this near the start is found by stepping back from the
+// end of the index; further down, the index's positions are learnt instead
+// (once, for every later page).
+constexpr std::int64_t kBackwardSteps = 8 * OrderPositions::kSpacing;
 
-// A walk whose entries were all read when it started.
-class ListedWalk : public EntryWalk {
- public:
-  Result<bool> next(KeyedRow& entry) override {
-    if (next_ == entries_.size()) return false;
-    entry = std::move(entries_[next_++]);
-    return true;
-  }
-
- protected:
-  std::vector<KeyedRow> entries_;
-
- private:
-  std::size_t next_ = 0;
-};
-
-// The walk as one statement: the key's index in its order, LIMIT/OFFSET.
-class StatementWalk : public EntryWalk {
- public:
-  static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const PageOrderTerm& term,
-                                                  std::int64_t from, std::int64_t bound) {
-    Result<Statement> prepared = prepare(db, key_walk_statement(table, term));
-    if (!prepared) return prepared.failure();
-    auto walk = std::make_unique<StatementWalk>(db, std::move(*prepared));
-    sqlite3_bind_int64(walk->stmt_.get(), 1, from);
-    sqlite3_bind_int64(walk->stmt_.get(), 2, bound);
-    return std::unique_ptr<EntryWalk>(std::move(walk));
-  }
-  StatementWalk(sqlite3* db, Statement stmt) : db_(db), stmt_(std::move(stmt)) {}
-
-  Result<bool> next(KeyedRow& entry) override {
-    const int rc = sqlite3_step(stmt_.get());
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) return database_error(db_, rc);
-    entry = {column_value(stmt_.get(), 1), sqlite3_column_int64(stmt_.get(), 0)};
-    return true;
-  }
-
- private:
-  sqlite3* db_;
-  Statement stmt_;
-};
-
-// A descending walk with ties in id order. The index holds a key's entries in
-// id order, so read backwards it gives key DESC, id DESC; asked for key DESC,
-// id ASC, SQLite re-sorts every group of equal keys, also the ones it skips to
-// reach the offset (a page 500,000 rows down took 250-340 ms). Instead the
-// entry at `from` is found on the backward index alone; the rest of its key's
-// group is read in id order, skipping the group's entries that stand before
-// `from`; the groups after it (smaller keys, then NULL, which sorts last
-// descending) are read with the database's own sort, which stops after the
-// page.
-class DescendingWalk : public ListedWalk {
- public:
-  static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const std::string& key,
-                                                  std::int64_t from, std::int64_t bound) {
-    auto walk = std::make_unique<DescendingWalk>();
-    const std::string t = quote_identifier(table), k = quote_identifier(key);
-    Result<Statement> at_from = prepare(db, "SELECT id, " + k + " FROM " + t + " ORDER BY " + k +
-                                                " DESC, id DESC LIMIT 1 OFFSET ?1");
-    if (!at_from) return at_from.failure();
-    sqlite3_bind_int64(at_from->get(), 1, from);
-    const int rc = sqlite3_step(at_from->get());
-    if (rc == SQLITE_DONE) return std::unique_ptr<EntryWalk>(std::move(walk));
-    if (rc != SQLITE_ROW) return database_error(db, rc);
-    const SqlValue first_key = column_value(at_from->get(), 1);
-    const std::int64_t first_id = sqlite3_column_int64(at_from->get(), 0);
-
-    // The group's entries ahead of `first_id` (larger ids) stand before `from`.
-    Result<Statement> ahead = prepare(db, "SELECT COUNT(*) FROM " + t + " WHERE " + k + " IS ?1 AND id > ?2");
-    if (!ahead) return ahead.failure();
-    bind_value(ahead->get(), 1, first_key);
-    sqlite3_bind_int64(ahead->get(), 2, first_id);
-    if (const int c = sqlite3_step(ahead->get()); c != SQLITE_ROW) return database_error(db, c);
-    const std::int64_t skip = sqlite3_column_int64(ahead->get(), 0);
-
-    std::vector<std::string> parts = {"SELECT id, " + k + " FROM " + t + " WHERE " + k +
-                                      " IS ?1 ORDER BY id ASC LIMIT ?2 OFFSET " + std::to_string(skip)};
-    if (first_key.type != SQLITE_NULL) {
-      parts.push_back("SELECT id, " + k + " FROM " + t + " WHERE " + k + " < ?1 ORDER BY " + k +
-                      " DESC, id ASC LIMIT ?2");
-      parts.push_back("SELECT id, " + k + " FROM " + t + " WHERE " + k + " IS NULL ORDER BY id ASC LIMIT ?2");
+EntryWalkResult start_walk(sqlite3* db, const PageRequest& request, const PageOrderTerm& term, SheetFacts& facts,
+                           std::int64_t start, std::int64_t bound) {
+  // A whole-sheet page is read in one pass anyway; only a bounded page skips.
+  if (request.limit == 0) return statement_walk(db, request.table, term, start, bound);
+  Result<bool> indexed = facts.leads_an_index(db, term.key);
+  if (!indexed) return indexed.failure();
+  if (!*indexed) {
+    // A cell column's sort is a full sort either way.
+    if (!is_cell_column(term.key)) {
+      EntryWalkResult selected = selected_walk(db, request.table, term, start, bound);
+      if (!selected || *selected) return selected;
     }
-    for (const std::string& sql : parts) {
-      if (bound >= 0 && static_cast<std::int64_t>(walk->entries_.size()) >= bound) break;
-      Result<Statement> part = prepare(db, sql);
-      if (!part) return part.failure();
-      bind_value(part->get(), 1, first_key);
-      sqlite3_bind_int64(part->get(), 2, bound < 0 ? -1 : bound - static_cast<std::int64_t>(walk->entries_.size()));
-      int step;
-      while ((step = sqlite3_step(part->get())) == SQLITE_ROW) {
-        walk->entries_.push_back({column_value(part->get(), 1), sqlite3_column_int64(part->get(), 0)});
-      }
-      if (step != SQLITE_DONE) return database_error(db, step);
-    }
-    return std::unique_ptr<EntryWalk>(std::move(walk));
+    return statement_walk(db, request.table, term, start, bound);
   }
-};
-
-// A number or date key whose index does not exist yet (an import builds
-// them at its end). Ordered by the statement walk, SQLite would keep the
-// entries up to the page in a bounded b-tree, over a second for a page half
-// way down 500,000 rows; instead every key is read in one pass over the table
-// and the page's entries are picked in memory. Only keys that are all
-// integers or all reals (or NULL) are taken this way, so each entry stays
-// small and compares as the database compares it; any other column answers
-// nothing and the statement walk does the work.
-class SelectedWalk : public ListedWalk {
- public:
-  static Result<std::unique_ptr<EntryWalk>> start(sqlite3* db, std::string_view table, const PageOrderTerm& term,
-                                                  std::int64_t from, std::int64_t bound) {
-    Result<Statement> scan = prepare(db, "SELECT id, " + quote_identifier(term.key) + " FROM " + quote_identifier(table));
-    if (!scan) return scan.failure();
-    std::vector<Entry> all;
-    int numbers = SQLITE_NULL;  // the one type of the non-NULL keys
-    int rc;
-    while ((rc = sqlite3_step(scan->get())) == SQLITE_ROW) {
-      const int type = sqlite3_column_type(scan->get(), 1);
-      Entry entry{sqlite3_column_int64(scan->get(), 0), type != SQLITE_NULL, 0, 0};
-      if (type != SQLITE_NULL) {
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return std::unique_ptr<EntryWalk>();
-        if (numbers != SQLITE_NULL && numbers != type) return std::unique_ptr<EntryWalk>();
-        numbers = type;
-        entry.integer = sqlite3_column_int64(scan->get(), 1);
-        entry.real = sqlite3_column_double(scan->get(), 1);
-      }
-      all.push_back(entry);
-    }
-    if (rc != SQLITE_DONE) return database_error(db, rc);
-
-    const auto first = static_cast<std::size_t>(std::min<std::int64_t>(from, static_cast<std::int64_t>(all.size())));
-    const std::size_t last = bound < 0 ? all.size() : std::min(all.size(), first + static_cast<std::size_t>(bound));
-    const EntryOrder order{term.descending, numbers == SQLITE_INTEGER};
-    if (first > 0 && first < all.size()) std::nth_element(all.begin(), all.begin() + first - 1, all.end(), order);
-    std::partial_sort(all.begin() + first, all.begin() + last, all.end(), order);
-    auto walk = std::make_unique<SelectedWalk>();
-    for (std::size_t i = first; i < last; ++i) {
-      SqlValue key;
-      if (all[i].present) {
-        key.type = numbers;
-        key.integer = all[i].integer;
-        key.real = all[i].real;
-      }
-      walk->entries_.push_back({std::move(key), all[i].id});
-    }
-    return std::unique_ptr<EntryWalk>(std::move(walk));
-  }
-
- private:
-  struct Entry {
-    std::int64_t id;
-    bool present;  // false: NULL, which sorts first
-    std::int64_t integer;
-    double real;
-  };
-  // The database's order: NULL first, then by value; equal keys by id
-  // ascending in both directions.
-  struct EntryOrder {
-    bool descending;
-    bool integers;
-    bool operator()(const Entry& a, const Entry& b) const {
-      int c = 0;
-      if (a.present != b.present) {
-        c = a.present ? 1 : -1;
-      } else if (a.present) {
-        c = integers ? (a.integer > b.integer) - (a.integer < b.integer) : (a.real > b.real) - (a.real < b.real);
-      }
-      if (descending) c = -c;
-      return c != 0 ? c < 0 : a.id < b.id;
-    }
-  };
-};
-
-// Whether some index of the table has `column` as its first column.
-Result<bool> leads_an_index(sqlite3* db, std::string_view table, const std::string& column) {
-  Result<Statement> stmt = prepare(db,
-                                   "SELECT 1 FROM pragma_index_list(?1) AS list, pragma_index_info(list.name) AS info"
-                                   " WHERE info.seqno = 0 AND info.name = ?2 COLLATE NOCASE LIMIT 1");
-  if (!stmt) return stmt.failure();
-  sqlite3_bind_text64(stmt->get(), 1, table.data(), table.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  sqlite3_bind_text64(stmt->get(), 2, column.data(), column.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  const int rc = sqlite3_step(stmt->get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return database_error(db, rc);
-  return rc == SQLITE_ROW;
+  OrderPositions& positions = facts.positions(term.key);
+  if (!term.descending) return sampled_walk(db, request.table, positions, start, bound);
+  const bool step_back = start < kBackwardSteps && !positions.complete();
+  return descending_walk(db, request.table, term.key, start, bound, step_back ? nullptr : &positions);
 }
 
 Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& request, const PageOrderTerm& term,
-                                            const DeletedRows& deleted) {
+                                            SheetFacts& facts) {
+  Result<std::shared_ptr<const DeletedRows>> deleted = facts.deleted(db);
+  if (!deleted) return deleted.failure();
+  Result<std::shared_ptr<const std::vector<KeyedRow>>> deleted_by_key = facts.deleted_by(db, term.key, term.descending);
+  if (!deleted_by_key) return deleted_by_key.failure();
+  const std::vector<KeyedRow>& by_key = **deleted_by_key;
+  const std::unordered_set<std::int64_t>& deleted_ids = (*deleted)->ids;
+
   const auto start = static_cast<std::int64_t>(request.limit == 0 ? 0 : request.offset);
   // From `start` on, the walk passes the deleted rows placed after it and as
   // many live rows as there are deleted rows before it, then the page:
   // together never more than `limit` plus the number of deleted rows.
-  const auto total_bound = static_cast<std::int64_t>(request.limit + deleted.ids.size());
+  const auto total_bound = static_cast<std::int64_t>(request.limit + deleted_ids.size());
   const std::int64_t bound = request.limit == 0 || total_bound < 0 ? -1 : total_bound;
-  // A whole-sheet page is read in one pass anyway; only a bounded page skips.
-  // Cell columns have no index: their sort is a full sort either way.
-  const bool skip_backwards = term.descending && request.limit != 0 && !is_cell_column(term.key);
-  Result<std::unique_ptr<EntryWalk>> walk = std::unique_ptr<EntryWalk>();
-  if (request.limit != 0 && !is_cell_column(term.key)) {
-    Result<bool> indexed = leads_an_index(db, request.table, term.key);
-    if (!indexed) return indexed.failure();
-    if (!*indexed) walk = SelectedWalk::start(db, request.table, term, start, bound);
-  }
-  if (walk && !*walk) {
-    walk = skip_backwards ? DescendingWalk::start(db, request.table, term.key, start, bound)
-                          : StatementWalk::start(db, request.table, term, start, bound);
-  }
+  EntryWalkResult walk = start_walk(db, request, term, facts, start, bound);
   if (!walk) return walk.failure();
 
   std::vector<WalkedRow> rows;
@@ -329,12 +133,11 @@ Result<std::vector<WalkedRow>> walk_to_page(sqlite3* db, const PageRequest& requ
     if (position < 0) {
       // Every deleted row placed before this entry lies among the `start`
       // entries skipped, so the live rows skipped are `start` minus those.
-      const auto deleted_before = std::lower_bound(deleted.by_key.begin(), deleted.by_key.end(), entry,
-                                                   KeyedRowOrder{term.descending}) -
-                                  deleted.by_key.begin();
+      const auto deleted_before =
+          std::lower_bound(by_key.begin(), by_key.end(), entry, KeyedRowOrder{term.descending}) - by_key.begin();
       position = start - deleted_before;
     }
-    if (deleted.ids.contains(entry.id)) continue;
+    if (deleted_ids.contains(entry.id)) continue;
     if (position >= start) rows.push_back({entry.id, position});
     ++position;
     if (request.limit != 0 && rows.size() == request.limit) break;
@@ -372,16 +175,71 @@ Status run_page_statement(sqlite3* db, sqlite3_stmt* stmt, const PageRequest& re
 
 }  // namespace
 
-Result<std::int64_t> count_live_rows(sqlite3* db, std::string_view table) {
-  Result<Statement> prepared_stmt = prepare(db, live_count_statement(table));
-  if (!prepared_stmt) return prepared_stmt.failure();
-  Statement stmt = std::move(*prepared_stmt);
-  const int rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return database_error(db, rc);
-  return sqlite3_column_int64(stmt.get(), 0);
+Result<std::int64_t> count_live_rows(sqlite3* db, TableMemos* memos, std::string_view table) {
+  SheetFactsHandle facts(memos, table);
+  return facts->live_rows(db);
 }
 
-Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request) {
+namespace {
+
+// The single condition a count can be read off an index for: one filter,
+// no search, an operator whose matches stand together in the index's order
+// (=, < and > compare as the index orders; <> and LIKE do not).
+const PageFilter* single_range_filter(const PageRequest& request) {
+  if (request.filters.size() != 1 || !request.search.empty()) return nullptr;
+  const PageFilter& filter = request.filters.front();
+  return filter.op == "=" || filter.op == "<" || filter.op == ">" ? &filter : nullptr;
+}
+
+// Rows meeting one filter on an indexed column, counted as the distance
+// between the first and the last matching index entries, less the deleted
+// rows among them.
+Result<std::int64_t> count_in_range(sqlite3* db, const PageRequest& request, const PageFilter& filter,
+                                    SheetFacts& facts) {
+  const std::string t = quote_identifier(request.table), k = quote_identifier(filter.column);
+  const std::string where = " FROM " + t + " WHERE " + k + " " + filter.op + " ?1";
+  auto matching_end = [&](const char* order) -> Result<std::optional<KeyedRow>> {
+    Result<Statement> stmt = prepare(db, "SELECT " + k + ", id" + where + " ORDER BY " + k + order + " LIMIT 1");
+    if (!stmt) return stmt.failure();
+    sqlite3_bind_text64(stmt->get(), 1, filter.text.data(), filter.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const int rc = sqlite3_step(stmt->get());
+    if (rc == SQLITE_DONE) return std::optional<KeyedRow>();
+    if (rc != SQLITE_ROW) return database_error(db, rc);
+    return std::optional<KeyedRow>(KeyedRow{column_value(stmt->get(), 0), sqlite3_column_int64(stmt->get(), 1)});
+  };
+  Result<std::optional<KeyedRow>> first = matching_end(", id");
+  if (!first) return first.failure();
+  if (!*first) return 0;
+  Result<std::optional<KeyedRow>> last = matching_end(" DESC, id DESC");
+  if (!last) return last.failure();
+  if (!*last) return Error(ErrorKind::database, "matching rows vanished while counting");
+  OrderPositions& positions = facts.positions(filter.column);
+  Result<std::int64_t> from = positions.position_of(db, **first);
+  if (!from) return from;
+  Result<std::int64_t> to = positions.position_of(db, **last);
+  if (!to) return to;
+  Result<Statement> deleted = prepare(db, "SELECT COUNT(*)" + where + " AND id IN (SELECT id FROM " + t +
+                                              " WHERE deleted_at IS NOT NULL)");
+  if (!deleted) return deleted.failure();
+  sqlite3_bind_text64(deleted->get(), 1, filter.text.data(), filter.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (const int rc = sqlite3_step(deleted->get()); rc != SQLITE_ROW) return database_error(db, rc);
+  return *to + 1 - *from - sqlite3_column_int64(deleted->get(), 0);
+}
+
+// Whether the count is read off an index (count_in_range), without a pass
+// over the rows.
+Result<bool> counts_on_an_index(sqlite3* db, const PageRequest& request, SheetFacts& facts) {
+  const PageFilter* filter = single_range_filter(request);
+  if (filter == nullptr) return false;
+  return facts.leads_an_index(db, filter->column);
+}
+
+}  // namespace
+
+Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request, SheetFacts& facts) {
+  Result<bool> on_index = counts_on_an_index(db, request, facts);
+  if (!on_index) return on_index.failure();
+  if (*on_index) return count_in_range(db, request, *single_range_filter(request), facts);
   Result<Statement> prepared = prepare(db, matched_count_statement(request));
   if (!prepared) return prepared.failure();
   bind_conditions(prepared->get(), request);
@@ -397,21 +255,52 @@ namespace {
 // tells the count without a second pass over the sheet (a rare or absent
 // search text costs one scan instead of two); an empty page past the offset
 // tells nothing, and a full page neither.
-Result<std::int64_t> matched_after_page(sqlite3* db, const PageRequest& request, std::size_t rows) {
+std::optional<std::int64_t> matched_from_page(const PageRequest& request, std::size_t rows) {
   if (request.limit == 0) return static_cast<std::int64_t>(rows);
   if (rows < request.limit && (rows > 0 || request.offset == 0)) {
     return static_cast<std::int64_t>(request.offset + rows);
   }
-  return count_matched_rows(db, request);
+  return std::nullopt;
 }
 
 }  // namespace
 
-Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
+namespace {
+
+// The request narrowed to the rows a search index names, when one can.
+Result<PageRequest> narrowed_by_index(const PageRequest& asked, SearchIndexes* search_indexes, std::int64_t total,
+                                      SheetPage& page) {
+  PageRequest request = asked;
+  if (search_indexes == nullptr || asked.search.empty()) return request;
+  Result<std::optional<std::vector<std::int64_t>>> candidates = search_indexes->candidates(asked);
+  if (!candidates) return candidates.failure();
+  if (!*candidates) {
+    page.search_index_wanted = total >= kSearchIndexRows;
+    return request;
+  }
+  std::string ids = "[";
+  for (std::int64_t id : **candidates) {
+    if (ids.size() > 1) ids += ',';
+    ids += std::to_string(id);
+  }
+  request.candidates = ids + "]";
+  return request;
+}
+
+}  // namespace
+
+Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequest& asked, MatchedCount count,
+                                  SearchIndexes* search_indexes) {
+  SheetFactsHandle facts(memos, asked.table);
   SheetPage page;
-  Result<std::int64_t> total = count_live_rows(db, request.table);
+  Result<std::int64_t> total = facts->live_rows(db);
   if (!total) return total.failure();
   page.total = *total;
+  Result<PageRequest> narrowed = narrowed_by_index(asked, search_indexes, page.total, page);
+  if (!narrowed) return narrowed.failure();
+  const PageRequest& request = *narrowed;
+  // Counting the rows an index named costs no pass over the sheet.
+  if (request.candidates) count = MatchedCount::with_page;
 
   // Prepared in every case: it names the requested columns, filter columns
   // and sort keys as the request does, so a bad name fails with the
@@ -426,13 +315,15 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
 
   const bool walk = !conditions && request.order.size() <= 1;
   const PageOrderTerm term = request.order.empty() ? PageOrderTerm{"ordinal", false} : request.order.front();
-  Result<DeletedRows> deleted = load_deleted_rows(db, request, walk ? &term : nullptr);
-  if (!deleted) return deleted.failure();
-
+  if (request.limit != 0 && is_cell_column(term.key)) {
+    Result<bool> indexed = facts->leads_an_index(db, term.key);
+    if (!indexed) return indexed.failure();
+    if (!*indexed) page.index_wanted = term.key;
+  }
   std::vector<KeyedRow> keys;  // each page row's ordinal
   if (walk) {
     statement.reset();
-    Result<std::vector<WalkedRow>> walked = walk_to_page(db, request, term, *deleted);
+    Result<std::vector<WalkedRow>> walked = walk_to_page(db, request, term, *facts);
     if (!walked) return walked.failure();
     if (Status status = read_rows_by_id(db, request, *walked, page, keys); !status) return status.failure();
     if (term.key == "ordinal" && !term.descending) {
@@ -445,12 +336,23 @@ Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request) {
     return status.failure();
   }
   if (conditions) {
-    Result<std::int64_t> matched = matched_after_page(db, request, page.data.size());
-    if (!matched) return matched.failure();
-    page.matched = *matched;
+    std::optional<std::int64_t> known = matched_from_page(request, page.data.size());
+    if (known) {
+      page.matched = *known;
+    } else {
+      Result<bool> cheap = counts_on_an_index(db, request, *facts);
+      if (!cheap) return cheap.failure();
+      if (count == MatchedCount::with_page || *cheap) {
+        Result<std::int64_t> matched = count_matched_rows(db, request, *facts);
+        if (!matched) return matched.failure();
+        page.matched = *matched;
+      } else {
+        page.matched = -1;
+      }
+    }
   }
 
-  Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, deleted->by_ordinal);
+  Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, *facts);
   if (!numbers) return numbers.failure();
   page.ordinals = std::move(*numbers);
   for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));

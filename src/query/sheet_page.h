@@ -14,25 +14,45 @@
 #include "query/page_query.h"
 #include "query/sql_value.h"
 #include "core/result.h"
+#include "core/table_memos.h"
 
 namespace sheetlark {
 
 struct SheetPage {
   std::int64_t total = 0;
-  std::int64_t matched = 0;  // live rows that pass the filters and the search
+  // Live rows that pass the filters and the search; -1 when they were to be
+  // counted later and the page alone did not tell.
+  std::int64_t matched = 0;
   std::vector<std::vector<std::string>> data;
   std::vector<std::int64_t> ids;
   std::vector<double> ordinals;  // row numbers in the whole sheet
   // Each row's stored ordinal (its sort key in the sheet's order; NULL only
   // if free SQL put one there), for placing new rows between neighbours.
   std::vector<SqlValue> stored_ordinals;
+  // A text column the page was sorted by without an index: its index is
+  // worth building (sort_index.h).
+  std::string index_wanted;
+  // The page searched a large sheet without a search index (search_index.h).
+  bool search_index_wanted = false;
 };
 
-Result<std::int64_t> count_live_rows(sqlite3* db, std::string_view table);
+class SheetFacts;
+
+// `memos` (may be null) keeps what was learnt about the sheet for later
+// requests while it stays unchanged.
+Result<std::int64_t> count_live_rows(sqlite3* db, TableMemos* memos, std::string_view table);
 
 // Live rows that pass the request's filters and search.
-Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request);
+Result<std::int64_t> count_matched_rows(sqlite3* db, const PageRequest& request, SheetFacts& facts);
 
-Result<SheetPage> read_sheet_page(sqlite3* db, const PageRequest& request);
+// Whether a page counts the rows that pass its filters and search (a pass
+// over the sheet when the page does not tell) or leaves that for later.
+enum class MatchedCount { with_page, later };
+
+class SearchIndexes;
+
+// `search_indexes` (may be null) narrows a search to the rows an index names.
+Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequest& request,
+                                  MatchedCount count = MatchedCount::with_page, SearchIndexes* search_indexes = nullptr);
 
 }  // namespace sheetlark

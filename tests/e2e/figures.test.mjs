@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { fixtureDir, removeFixtureDir, writeCsv } from './fixtures.mjs';
-import { button, canvasRect, COLUMN, commit, HEADER, menuOn, ROW_HEADER, selectColumnCells } from './grid_actions.mjs';
+import { button, canvasRect, COLUMN, commit, HEADER, menuOn, ROW_HEADER, selectCell, selectColumnCells } from './grid_actions.mjs';
 import { gridShowsPage } from './settings_dialog.mjs';
 import { Harness, Keys } from './harness.mjs';
 
@@ -80,7 +80,9 @@ describe('figures after commits, searches and edits', () => {
     let s = await program.waitForScreen((sc) => sc.statusBar.sum === '合計: 330', 'the sum of the rows now selected');
     assert.deepEqual(stats(s), ['平均: 165', '個数: 2', '合計: 330']);
     await search('');
-    // An edit of the selected cells: Delete empties them, and empty cells count as 0.
+    // An edit of the selected cells: Delete empties them, and empty cells count as 0. The search box has the
+    // keys, and a click on the first cell of a range keeps the range: another cell first.
+    await selectCell(program, 0, 5);
     await selectColumnCells(program, 1, 0, 1);
     await program.waitForScreen((sc) => sc.statusBar.sum === '合計: 3', 'the sum of 1 and 2 again');
     await program.pressKeys(Keys.DELETE);

@@ -16,12 +16,21 @@ async function gtkDialog(harness, title, keys) {
   const dialog = await waitFor(async () => (await visible()).find((id) => !dialogsSeen.has(id)), { what: `a new dialog "${title}"` });
   dialogsSeen.add(dialog);
   await xdotool(harness.display, 'windowfocus', '--sync', dialog);
-  for (const [kind, text] of keys.slice(0, -1)) await xdotool(harness.display, kind, text);
+  const typeName = async () => {
+    for (const [kind, text] of keys.slice(0, -1)) {
+      // Typed again, the name replaces what the field holds.
+      if (kind === 'type') await xdotool(harness.display, 'key', 'ctrl+a');
+      await xdotool(harness.display, kind, text);
+    }
+  };
+  await typeName();
   // GTK's file name entry may take a Return for its completion while it still reads the folder: while the
-  // dialog stays open, the key is given again (an open dialog takes it again without harm).
+  // dialog stays open, the key is given again (an open dialog takes it again without harm). On a busy machine
+  // the typing may also reach the dialog before its field does, so every few presses the name is typed again.
   const [kind, text] = keys.at(-1);
   const giveUp = Date.now() + 45000;
   for (let presses = 1; ; presses++) {
+    if (presses % 6 === 0) await typeName();
     await xdotool(harness.display, kind, text);
     const closed = await waitFor(async () => !(await visible()).includes(dialog), { what: `"${title}" to close`, timeoutMs: 1500 })
       .then(() => true)

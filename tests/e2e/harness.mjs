@@ -389,6 +389,8 @@ export function readScreen() {
     commitError: viewElement.querySelector('[data-testid=commit-error]')?.textContent ?? null,
     /** rows that pass the column conditions and the search (the total when nothing narrows the rows) */
     matched: Number(viewElement.dataset.matched),
+    /** the count of matching rows comes after the page and is still going on (`matched` is the total meanwhile) */
+    counting: viewElement.dataset.counting === 'true',
     /** the search applied to the pages */
     search: viewElement.dataset.search ?? '',
     /** what each shown column's header shows: { name, sort ("asc", "desc" or null), conditions } */
@@ -456,8 +458,10 @@ export function readScreen() {
     overlay,
     /** the sheet view's own account of its page, or null without a sheet on screen */
     view,
-    /** started, no overlay, and no page load scheduled or running: a click lands where it is aimed */
-    settled: started && !overlay && !(view?.pageLoading ?? false) && !(view?.committing ?? false),
+    /** started, no overlay, no page load scheduled or running (a click lands where it is aimed), and no count
+     * of matching rows still going on (the figures are final) */
+    settled:
+      started && !overlay && !(view?.pageLoading ?? false) && !(view?.committing ?? false) && !(view?.counting ?? false),
     tabs: [...document.querySelectorAll('[role=tab]')].map((t) => ({
       name: t.getAttribute('aria-label'),
       status: t.dataset.status,

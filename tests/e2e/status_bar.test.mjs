@@ -23,6 +23,9 @@ after(async () => {
   await removeFixtureDir(dir);
 });
 
+const SWITCH = '#custom-toggle-switch';
+const modalButton = (text) => ({ xpath: `//div[contains(@class,'modal') and contains(@class,'show')]//button[normalize-space(.)='${text}']` });
+const MODE_DIALOG = '動作モード切り替え';
 const stats = (s) => [s.statusBar.average, s.statusBar.count, s.statusBar.sum];
 
 // Column A of the statistics sheet, one case after the other; column B keeps the rows with an empty A.

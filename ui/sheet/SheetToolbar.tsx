@@ -22,6 +22,8 @@ export interface SheetToolbarProps {
   sheetTotal: number;
   /** the rows that pass the conditions and the search, or null when nothing narrows the rows */
   matched: number | null;
+  /** `matched` is a count still going on (shown growing) */
+  counting?: boolean;
   /** rows in the grid on screen */
   rowCount: number;
   /** pending changes, shown on the commit button */
@@ -112,7 +114,7 @@ export default function SheetToolbar(props: SheetToolbarProps) {
           <span className="sheet-total-text" data-testid="total-text">
             {matched !== null && (
               <>
-                <span data-testid="matched-text">{matchedText(matched)}</span>
+                <span data-testid="matched-text">{matchedText(matched, props.counting)}</span>
                 {' / '}
               </>
             )}

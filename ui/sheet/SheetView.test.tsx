@@ -120,7 +120,7 @@ describe('a sheet that is still loading', () => {
     expect(totalText()).toBe('全 1,000 件');
     expect(selects()).toEqual([]);
     await wait(100);
-    expect(selects()).toEqual([{ table: 'Tloading', columns: ['col_1', 'col_2'], offset: 0, limit: 1000, order: {}, filters: [] }]);
+    expect(selects()).toEqual([{ table: 'Tloading', columns: ['col_1', 'col_2'], offset: 0, limit: 1000, order: {}, filters: [], countLater: true }]);
     expect(fake.grid!.props.headers).toEqual(['A', 'B']);
 
     // The core commits more rows and a third column; the total and the headers follow, the rows do not.

@@ -31,7 +31,8 @@
 // again after a commit before it takes edits (data-page-outdated): the overlay takes every click while
 // a page or a commit is on its way, so whoever drives the view from outside waits for data-page-loading and
 // data-committing to be "false" first. data-headers says what the column headers show (name, sort, number of
-// conditions) and data-matched how many rows pass the conditions and the search, data-row-numbers the row
+// conditions) and data-matched how many rows pass the conditions and the search (the total while
+// data-counting is "true": the count comes after the page, useMatchedCount.ts), data-row-numbers the row
 // numbers of the page's first rows.
 //
 // Column headers carry a sort arrow and a filter button that opens the column's settings; the toolbar's
@@ -86,6 +87,7 @@ import {
   pageEditState,
   pendingCount,
   redoEdit,
+  rowShifts,
   undoEdit,
   type EditContext,
   type EditState,
@@ -107,6 +109,7 @@ import SheetToolbar from './SheetToolbar';
 import TableSettingsDialog from './TableSettingsDialog';
 import { headerFailureText, renameFailureText, type TableSettings } from './tableSettings';
 import { renameSheetState, viewStateCache } from './viewStateCache';
+import { useMatchedCount } from './useMatchedCount';
 
 /** While a sheet loads, its columns and total are asked for this often. */
 export const COLUMN_REFRESH_INTERVAL_MS = 1000;
@@ -194,7 +197,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [notice, setNotice] = useState<string | null>(null);
   // The search applied to the pages, and how many rows passed the conditions and the search last time.
   const [search, setSearch] = useState('');
-  const [matched, setMatched] = useState<number | null>(null);
+  const count = useMatchedCount();
+  const matched = count.matched;
   const searchField = useRef<HTMLInputElement>(null);
   // What the core said about the column names: the sheet's cell columns in table order, its header row's
   // texts (null without one), and whether its first row looks like names; and whether the user declined the
@@ -311,18 +315,28 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
+      // The first block of the page; the matching rows may be counted after it (emit-count).
       const first = blockWindow(from, size, 0, null);
-      const args = selectArgs(table, list, first.offset, first.limit, text);
+      const args = { ...selectArgs(table, list, first.offset, first.limit, text), countLater: true };
+      count.pageRequested();
       const result = await invoke('invoke_select', args);
       if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
-      setMatched(narrowed ? result.matched : null);
+      count.pageAnswered(narrowed ? args : null, result.matched);
       // Every page brings the sheet's own count: after a commit or a reload the total, the range and the
       // last page are the sheet's as it is now.
       setTotal(result.total);
       // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
       // page of the matching rows is asked for.
-      if (narrowed && result.data.length === 0 && result.matched > 0 && from > 0 && size > 0 && latest.current.offset === from) {
+      if (
+        narrowed &&
+        result.data.length === 0 &&
+        result.matched !== null &&
+        result.matched > 0 &&
+        from > 0 &&
+        size > 0 &&
+        latest.current.offset === from
+      ) {
         setOffset(lastOffset(size, result.matched));
         return;
       }
@@ -335,7 +349,16 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       placeLeft.current = null;
       onScreen.current = arriving;
       rememberedSelection.current = place.selection;
-      const rows = Math.max(pageRowCount(from, size, result.matched ?? result.total), result.data.length);
+      // Without the count yet: a first block that came back short is the whole page; a full one gives the
+      // page's largest length until the count arrives (see the effect on count.matched below).
+      const known = result.matched === undefined ? result.total : result.matched;
+      const rows =
+        known !== null
+          ? Math.max(pageRowCount(from, size, known), result.data.length)
+          : result.data.length < first.limit
+            ? result.data.length
+            : pageRowCount(from, size, result.total);
+      provisional.current = known === null && result.data.length >= first.limit;
       const data = PageRows.empty<string[]>(rows);
       result.data.forEach((cells, i) => data.set(i, cells));
       const key = ++pageKey.current;
@@ -350,7 +373,21 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     } finally {
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
-  }, [table, updateEdits]);
+  }, [table, updateEdits, count.pageRequested, count.pageAnswered]);
+
+  // A page whose matching rows were counted after it: once the count is in, the page has its real length.
+  const provisional = useRef(false);
+  useEffect(() => {
+    if (!provisional.current || count.matched === null) return;
+    provisional.current = false;
+    const { offset: from, pageSize: size } = latest.current;
+    const rows = pageRowCount(from, size, count.matched);
+    if (rows >= page.rows || rowShifts(editsRef.current).length > 0) return;
+    page.data.resize(rows);
+    editsRef.current.rows.resize(rows);
+    setPage((old) => ({ ...old, rows }));
+    grid.current?.render();
+  }, [count.matched, page]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
@@ -747,6 +784,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-committing={committing}
       data-page-outdated={edits.outdated}
       data-matched={matched ?? total}
+      data-counting={count.counting !== null}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
       data-row-numbers={edits.rows
@@ -759,7 +797,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         pageSize={pageSize}
         total={pagingTotal}
         sheetTotal={total}
-        matched={matched}
+        matched={matched ?? count.counting}
+        counting={count.counting !== null}
         rowCount={edits.rows.length}
         pendingCount={pending}
         onFirst={moves.first}

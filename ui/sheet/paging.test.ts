@@ -3,6 +3,7 @@ import {
   canGoNext,
   canGoPrevious,
   lastOffset,
+  matchedText,
   nextOffset,
   pageSizeLabel,
   PAGE_SIZES,
@@ -85,5 +86,10 @@ describe('range text', () => {
 
   it('total text', () => {
     expect(totalText(1234567)).toBe('全 1,234,567 件');
+  });
+
+  it('matched text, final or still being counted', () => {
+    expect(matchedText(1234)).toBe('該当 1,234 件');
+    expect(matchedText(1234, true)).toBe('該当 1,234… 件');
   });
 });

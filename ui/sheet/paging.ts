@@ -68,7 +68,8 @@ export function totalText(total: number): string {
   return '全 ' + formatCount(total) + ' 件';
 }
 
-/** The rows that pass the conditions and the search, before the sheet's total: "該当 12 件". */
-export function matchedText(matched: number): string {
-  return '該当 ' + formatCount(matched) + ' 件';
+/** The rows that pass the conditions and the search, before the sheet's total: "該当 12 件" ("該当 12… 件" while
+ * they are still being counted). */
+export function matchedText(matched: number, counting = false): string {
+  return '該当 ' + formatCount(matched) + (counting ? '…' : '') + ' 件';
 }

@@ -90,6 +90,8 @@ const std::vector<std::pair<std::string, Decode>>& decoders() {
       {"invoke_table_name_change", decoder(decode_rename)},
       {"invoke_query_console", decoder(decode_console)},
       {"invoke_interrupt_query", [](const ArgumentReader&) { return std::string(); }},
+      {"invoke_count", decoder(decode_count)},
+      {"invoke_cancel_count", decoder(decode_cancel_count)},
   };
   return table;
 }

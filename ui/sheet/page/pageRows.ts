@@ -49,6 +49,12 @@ export class PageRows<T> {
     if (row >= 0 && row < this.size) this.held.set(row, value);
   }
 
+  /** A page found shorter than first thought: rows from `length` on are gone. */
+  resize(length: number): void {
+    this.size = Math.max(0, length);
+    for (const row of [...this.held.keys()]) if (row >= this.size) this.held.delete(row);
+  }
+
   /** Lets go of the row at `row`; it shows as not loaded until its block comes again. */
   drop(row: number): void {
     this.held.delete(row);
