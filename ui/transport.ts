@@ -196,6 +196,16 @@ export interface SheetSelectResult {
   storedOrdinals: (number | null)[];
 }
 
+/**
+ * Cells of a selection counted and summed by the status bar's rule: every cell, those that are numbers, and
+ * their sum in row order (a sum that is not finite comes as the text Number() reads: "Infinity", "NaN").
+ */
+export interface SelectionSums {
+  cells: number;
+  numbers: number;
+  sum: number | string;
+}
+
 export interface ExportArgs {
   filename: string;
   table: string;
@@ -250,6 +260,8 @@ export interface Commands {
   /** `forms`: cell columns whose forms to report (see `SheetInfoResult.forms`) */
   invoke_info: { args: { table: string; forms?: string[] }; result: SheetInfoResult };
   invoke_select: { args: SelectArgs; result: SheetSelectResult };
+  /** the status bar's statistics of `columns` over the page rows `offset`..`offset + limit - 1` */
+  invoke_selection_stats: { args: SelectArgs; result: SelectionSums };
   invoke_update: { args: { table: string; list: string[] }; result: null };
   invoke_remove: { args: { table: string }; result: null };
   invoke_export: { args: ExportArgs; result: null };

@@ -44,6 +44,7 @@ const std::vector<Command>& command_table() {
       {"invoke_create_sheet", Runs::at_once, with_args(decode_create_sheet, invoke_create_sheet)},
       {"invoke_info", Runs::under_lock, with_args(decode_info, invoke_info)},
       {"invoke_select", Runs::under_lock, with_args(decode_select, invoke_select)},
+      {"invoke_selection_stats", Runs::under_lock, with_args(decode_select, invoke_selection_stats)},
       {"invoke_update", Runs::under_lock, with_args(decode_update, invoke_update)},
       {"invoke_remove", Runs::under_lock, with_args(decode_table, invoke_remove)},
       {"invoke_export", Runs::at_once, with_args(decode_export, invoke_export)},

@@ -12,6 +12,7 @@ Result<OrderedJson> invoke_open(const CommandContext& context, const OpenArgs& a
 Result<OrderedJson> invoke_create_sheet(const CommandContext& context, const CreateSheetArgs& args);
 Result<OrderedJson> invoke_info(const CommandContext& context, const InfoArgs& args);
 Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArgs& args);
+Result<OrderedJson> invoke_selection_stats(const CommandContext& context, const SelectArgs& args);
 Result<OrderedJson> invoke_count(const CommandContext& context, const CountArgs& args);
 Result<OrderedJson> invoke_cancel_count(const CommandContext& context, const CancelCountArgs& args);
 Result<OrderedJson> invoke_update(const CommandContext& context, const UpdateArgs& args);

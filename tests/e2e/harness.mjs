@@ -403,6 +403,13 @@ export function readScreen() {
     matchedText: viewElement.querySelector('[data-testid=matched-text]')?.textContent ?? null,
     /** the offer to make the first row the column names, when it is shown */
     headerOffer: viewElement.querySelector('[data-testid=header-offer]')?.textContent ?? null,
+    /** blocks of the page's rows on their way (a large page fetches its rows as they come into view) */
+    blocksLoading: Number(viewElement.dataset.blocksLoading ?? 0),
+    /** the first grid row in view, and the row numbers of the rows in view (at most 10; '' while not fetched) */
+    viewFirstRow: Number(viewElement.dataset.viewFirstRow ?? 0),
+    viewRowNumbers: (viewElement.dataset.viewRowNumbers ?? '').split(',').filter((n, i, all) => all.length > 1 || n !== ''),
+    /** the notice of a copy that fetches its rows first, when it is shown */
+    copyProgress: viewElement.querySelector('[data-testid=copy-progress]')?.textContent ?? null,
   };
   const started = (document.getElementById('root')?.childElementCount ?? 0) > 0;
   const overlay = document.querySelector('.loading-overlay') !== null;

@@ -1,7 +1,7 @@
 // End-to-end tests of everyday work in the sheet view, in the real program (WebKitWebDriver under Xvfb):
 // column borders, tooltips, where the grid stands after paging, the page keys, toolbar texts that keep
-// their width, the headers of the whole selection, dense rows, sheets without rows and the question before
-// every row of a large sheet goes into the grid.
+// their width, the headers of the whole selection, dense rows, sheets without rows, and every row of a large
+// sheet shown at once.
 
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -282,23 +282,13 @@ describe('everyday work in the sheet view', () => {
     }
   });
 
-  it('asks before every row of a sheet beyond 200,000 rows goes into the grid; 戻る keeps the page', async () => {
+  it('shows every row of a sheet beyond 200,000 rows at once, without a question', async () => {
     const file = await writeCsv(shared.dir, 'large.csv', 200001, 0);
     const { program } = await shared.harness.openAndSettle([file], { timeoutMs: 180000 });
     try {
       await program.clickAndWait(PAGE_SIZE, (s) => s.menu.includes('全て'), { what: 'the page size menu', repeatable: true });
-      let s = await program.clickAndWait(menuItem('全て'), (s) => s.dialogs.includes('全ての行を表示しますか？'), { what: 'the question' });
-      assert.equal(s.pageSize, '1,000 件');
-      const body = await program.execute(() => document.querySelector('.modal.show .modal-body').textContent);
-      assert.match(body, /全 200,001 件を一度に表示しようとしています。/);
-      // Like every dialog, at least 720 px wide.
-      const width = (await program.rectOf('.modal.show .modal-dialog')).width;
-      assert.equal(width, 720);
-
-      s = await program.clickAndWait({ xpath: "//div[contains(@class,'modal-dialog')]//button[normalize-space(.)='戻る']" }, (s) => s.dialogs.length === 0 && s.settled, {
-        what: 'back from the question',
-      });
-      assert.deepEqual([s.pageSize, s.range, s.rows], ['1,000 件', '1-1,000件', 1000]);
+      const s = await program.clickAndWait(menuItem('全て'), (s) => s.view.pageRows === 200001 && s.settled, { what: 'every row' });
+      assert.deepEqual([s.dialogs, s.pageSize, s.range], [[], '全て', '1-200,001件']);
     } finally {
       await program.end();
     }

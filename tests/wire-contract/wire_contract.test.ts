@@ -35,6 +35,7 @@ describe('the core accepts what the UI sends', () => {
       call('invoke_select', selectArgs('Tcontract', columns, 0, 1000)),
       call('invoke_select', selectArgs('Tcontract', columns.map((c) => ({ ...c, sorting: { sortOrder: 'asc', sortType: 'date' } })), 1000, 0)),
       call('invoke_select', selectArgs('Tcontract', columns, 0, 100, "50% off_ it's")),
+      call('invoke_selection_stats', selectArgs('Tcontract', columns, 10, 20000, 'x')),
       call('invoke_select', { ...selectArgs('Tcontract', columns, 0, 100, 'x'), countLater: true }),
       call('invoke_count', { table: 'Tcontract', columns: ['col_1', 'col_2'], filters: selectArgs('Tcontract', columns, 0, 1).filters, search: 'x' }),
       call('invoke_cancel_count', { count: 1 }),

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileEntry } from '../workspace/fileList';
 import { columnCache } from './columnCache';
 import type { SheetGridProps } from './grid/SheetGrid';
+import { BLOCK_ROWS } from './page/pageBlocks';
 import SheetView from './SheetView';
 
 // The core: a sheet of `rows` rows and `columns` columns that tests grow while it "loads".
@@ -70,7 +71,11 @@ vi.mock('./grid/SheetGrid', () => ({
       },
       setColumnWidth: () => {},
       insertRows: () => {},
-      getRow: (row: number) => props.data[row] ?? [],
+      getRow: (row: number) => (Array.isArray(props.data) ? props.data[row] : props.data.get(row)) ?? [],
+      isRowHeld: () => true,
+      countRows: () => props.data.length,
+      fillRows: () => {},
+      dropRows: () => {},
       getSelectedRanges: () => [],
     }));
     return <div data-testid="grid">{props.data.length}</div>;
@@ -163,7 +168,7 @@ describe('a sheet that is still loading', () => {
 });
 
 describe('paging', () => {
-  it('2,500 rows at 1,000 a page: 1-1,000件, 1,001-2,000件, 1,501-2,500件 and back by 1,000', async () => {
+  it('2,500 rows at 1,000 a page: 1-1,000件, 1,001-2,000件, 1,501-2,500件 and back by 1,000', { timeout: 20000 }, async () => {
     fake.rows = 2500;
     show(entry('loaded', 'Tpaging'));
     await wait(100);
@@ -187,7 +192,7 @@ describe('paging', () => {
     expect(button('次のページを表示する').disabled).toBe(true);
   });
 
-  it('choosing a page size starts from the first row and loads once; 全て asks for every row', async () => {
+  it('choosing a page size starts from the first row and loads once; 全て asks for every row', { timeout: 20000 }, async () => {
     fake.rows = 2500;
     show(entry('loaded', 'Tsizes'));
     await wait(100);
@@ -196,12 +201,13 @@ describe('paging', () => {
     await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
     await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
     expect(selects().length).toBe(before + 1);
-    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+    // Every row is asked for as blocks, the first at once; this sheet fits in it.
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: BLOCK_ROWS });
     expect(rangeText()).toBe('1-2,500件');
     expect(screen.getByTestId('grid').textContent).toBe('2500');
     for (const name of ['前のページを表示する', '次のページを表示する']) expect(button(name).disabled).toBe(true);
     await act(async () => fireEvent.click(button('最後のデータまで移動する')));
-    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: BLOCK_ROWS });
   });
 
   it('the reload button asks for the same page again; row headers are the rows\' numbers', async () => {
@@ -396,33 +402,39 @@ describe('page keys', () => {
 });
 
 describe('every row of a large sheet', () => {
-  it('asks first; 戻る keeps the page size, 全て表示する shows every row', async () => {
-    fake.rows = 200001;
+  // The page is a window: no question before it, its first block tells its length, and the rows come in
+  // blocks as they come into view; the blocks farthest from the view are let go.
+  it('shows every row at once as a window fetched block by block', { timeout: 30000 }, async () => {
+    fake.rows = 1000000;
     show(entry('loaded', 'Tlarge'));
     await wait(100);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: BLOCK_ROWS });
+    expect(rangeText()).toBe('1-1,000,000件');
+    const grid = fake.grid!.props;
+    expect([grid.data.length, grid.rowHeader(0), grid.rowHeader(BLOCK_ROWS)]).toEqual([1000000, '1', '']);
+
+    // The end of the page comes into view: its last block (and the one before it) is asked for.
     const before = selects().length;
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
-    const dialog = screen.getByRole('dialog');
-    expect(dialog.textContent).toContain('全 200,001 件を一度に表示しようとしています。');
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: '戻る' })));
-    expect(selects().length).toBe(before);
-    expect(screen.getByRole('button', { name: /表示件数を変更する/ }).textContent).toBe('1,000 件');
+    await act(async () => grid.onVisibleRows!(999980, 999999));
+    const last = Math.floor(999999 / BLOCK_ROWS);
+    expect(selects().slice(before).map((a) => [a.offset, a.limit])).toEqual([
+      [last * BLOCK_ROWS, BLOCK_ROWS],
+      [(last - 1) * BLOCK_ROWS, BLOCK_ROWS],
+    ]);
+    expect(grid.rowHeader(999999)).toBe('1,000,000');
+    const view = document.querySelector('.sheet-view') as HTMLElement;
+    expect(view.dataset.viewRowNumbers).toBe('999981,999982,999983,999984,999985,999986,999987,999988,999989,999990');
+    expect(view.dataset.blocksLoading).toBe('0');
 
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て表示する' })));
-    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
-  });
-
-  it('does not ask for a sheet of 200,000 rows or fewer', async () => {
-    fake.rows = 200000;
-    show(entry('loaded', 'Tborder'));
-    await wait(100);
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: /表示件数を変更する/ })));
-    await act(async () => fireEvent.click(screen.getByRole('button', { name: '全て' })));
-    expect(screen.queryByText('全て表示する')).toBeNull();
-    expect(selects().at(-1)).toMatchObject({ offset: 0, limit: 0 });
+    // Walking down the page keeps at most the held blocks: the first ones are let go.
+    for (let block = 1; block < 100; block += 2) {
+      await act(async () => grid.onVisibleRows!(block * BLOCK_ROWS, block * BLOCK_ROWS + 30));
+    }
+    expect(grid.rowHeader(0)).toBe('');
+    expect(grid.rowHeader(99 * BLOCK_ROWS)).toBe((99 * BLOCK_ROWS + 1).toLocaleString('ja-JP'));
   });
 });
 

@@ -1,5 +1,11 @@
-// One sheet on screen: the toolbar, a grid holding exactly one page of the sheet as the core returned it, and
-// the waiting overlay while a page is on its way.
+// One sheet on screen: the toolbar, a grid showing one page of the sheet as the core returns it, and the
+// waiting overlay while a page is on its way.
+//
+// A page of any size (every row of a sheet of millions included) is a window onto the sheet (page/): its first
+// block comes with the page and tells its row count, the grid draws the rows not fetched yet as placeholders,
+// and the blocks in view are fetched as the user scrolls or jumps (page/pageWindow.ts). A copy that covers rows
+// not fetched fetches them first, with a notice and a cancel when there are many; the statistics of a
+// selection over such rows are worked out by the core (invoke_selection_stats) by the status bar's rule.
 //
 // While the sheet still loads, the column list and the total are asked for once a second, so the total grows
 // and new columns appear; emit-first (of any sheet) and the end of loading bring the rows. Every page load
@@ -81,18 +87,21 @@ import {
   pageEditState,
   pendingCount,
   redoEdit,
+  rowShifts,
   undoEdit,
   type EditContext,
   type EditState,
 } from './editing/pendingEdits';
-import LargePageDialog from './LargePageDialog';
-import { needsLargePageWarning } from './largePage';
 import { openQueryConsole } from './openQueryConsole';
 import { pageMove, type PageMove } from './pageKeys';
 import { placeForArrivingPage, type PageKey } from './pagePlace';
 import { isNarrowed, selectArgs } from './pageQuery';
 import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
-import { rowHeaderText } from './rowHeader';
+import { rowNumberText } from './rowHeader';
+import CopyProgress from './page/CopyProgress';
+import { blockWindow, pageRowCount } from './page/pageBlocks';
+import { PageRows } from './page/pageRows';
+import { coversUnheld, usePageWindow } from './page/usePageWindow';
 import { runExport } from './runExport';
 import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetSearchField from './SheetSearchField';
@@ -132,10 +141,13 @@ export interface SheetViewProps {
   onRenamed?(oldTable: string, newTable: string): void;
 }
 
-/** One page as the core returned it; a new key creates a new grid. */
+/** One page as the core returns it; a new key creates a new grid. */
 interface Page {
   key: number;
-  data: string[][];
+  /** the page's rows as far as their blocks arrived */
+  data: PageRows<string[]>;
+  /** how many rows the page has */
+  rows: number;
   /** the offset it was asked for with */
   offset: number;
   /** where the new grid is scrolled to */
@@ -155,7 +167,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [pageSize, setPageSize] = useState(saved?.pageSize ?? DEFAULT_PAGE_SIZE);
   const [offset, setOffset] = useState(saved?.offset ?? 0);
   const [total, setTotal] = useState(100);
-  const [page, setPage] = useState<Page>({ key: 0, data: [], offset: 0, scroll: null });
+  const [page, setPage] = useState<Page>(() => ({ key: 0, data: PageRows.empty(0), rows: 0, offset: 0, scroll: null }));
+  const pageKey = useRef(0);
   // The unsaved edits of the page; `editsRef` is the latest, for callbacks and answers.
   const [edits, setEditState] = useState<EditState>(() => pageEditState([], [], -1));
   const editsRef = useRef(edits);
@@ -165,6 +178,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     editsRef.current = next;
     setEditState(next);
   }, []);
+  const grid = useRef<GridHandle>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const shownOrigins = useCallback(() => shownColumns(latest.current.columns).map((c) => c.origin), []);
+  const pageWindow = usePageWindow({ grid, root, editsRef, shownOrigins });
   const [committing, setCommitting] = useState(false);
   const [commitError, setCommitError] = useState<string | null>(null);
   // Why the page could not be loaded again after a commit went through.
@@ -172,8 +189,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   // The action waiting for the answer to "throw the edits away?", with the number of pending changes.
   const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
   const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
-  // The sheet's total while the question before showing every row of it is open.
-  const [largePageTotal, setLargePageTotal] = useState<number | null>(null);
   const [exportOpen, setExportOpen] = useState(false);
   // The column whose settings dialog is open (its origin), whether the table settings are open, and what the
   // user must be told about the last table settings applied.
@@ -199,7 +214,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const rowHeightsRef = useRef(rowHeights);
   rowHeightsRef.current = rowHeights;
 
-  const grid = useRef<GridHandle>(null);
   const rememberedSelection = useRef<GridRange[]>([]);
   // The page the grid shows (null before the first), and the place left last time until a page arrives.
   const onScreen = useRef<PageKey | null>(null);
@@ -261,17 +275,37 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   // The status bar's statistics describe the cells selected now in the grid on screen: worked out again
   // whenever the selection ends, a page arrives under it, or an edit, undo or redo changes its cells; emptied
   // when the view goes (its sheet closed or left).
+  // A selection over rows not fetched (a whole column of a large page) is summed by the core over the same
+  // rows, or, while edits are pending, from its rows fetched here; until the answer the bar shows nothing.
+  const statsAsked = useRef(0);
   const publishSelection = useCallback(
     (ranges?: readonly GridRange[]) => {
       const g = grid.current;
       const list = ranges ?? g?.getSelectedRanges() ?? [];
+      const asked = ++statsAsked.current;
+      if (g && list.length > 0 && coversUnheld(g, list)) {
+        updateStatus((status) => ({ ...status, selected: [], sums: undefined }));
+        void pageWindow.selectionSums(g, list).then(
+          (sums) => {
+            if (sums !== null && alive.current && asked === statsAsked.current) {
+              updateStatus((status) => ({ ...status, selected: [], sums }));
+            }
+          },
+          () => {},
+        );
+        return;
+      }
       const values = g && list.length > 0 ? rangeValues([...list], (row, col) => g.getRow(row)[col] ?? '') : [];
       updateStatus((status) =>
-        status.selected.length === 0 && values.length === 0 ? status : { ...status, selected: values },
+        status.selected.length === 0 && values.length === 0 && status.sums === undefined
+          ? status
+          : { ...status, selected: values, sums: undefined },
       );
     },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [updateStatus],
   );
+
   useEffect(() => () => updateStatus((status) => ({ ...status, selected: [] })), [updateStatus]);
 
   // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
@@ -281,12 +315,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     if (list.length === 0 || editing()) return;
     setPageLoadsRunning((n) => n + 1);
     try {
-      const asked = { ...selectArgs(table, list, from, size, text), countLater: true };
+      // The first block of the page; the matching rows may be counted after it (emit-count).
+      const first = blockWindow(from, size, 0, null);
+      const args = { ...selectArgs(table, list, first.offset, first.limit, text), countLater: true };
       count.pageRequested();
-      const result = await invoke('invoke_select', asked);
+      const result = await invoke('invoke_select', args);
       if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
-      count.pageAnswered(narrowed ? asked : null, result.matched);
+      count.pageAnswered(narrowed ? args : null, result.matched);
       // Every page brings the sheet's own count: after a commit or a reload the total, the range and the
       // last page are the sheet's as it is now.
       setTotal(result.total);
@@ -298,6 +334,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         result.matched !== null &&
         result.matched > 0 &&
         from > 0 &&
+        size > 0 &&
         latest.current.offset === from
       ) {
         setOffset(lastOffset(size, result.matched));
@@ -312,8 +349,22 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       placeLeft.current = null;
       onScreen.current = arriving;
       rememberedSelection.current = place.selection;
-      setPage((old) => ({ key: old.key + 1, data: result.data, offset: from, scroll: place.scroll }));
-      updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId));
+      // Without the count yet: a first block that came back short is the whole page; a full one gives the
+      // page's largest length until the count arrives (see the effect on count.matched below).
+      const known = result.matched === undefined ? result.total : result.matched;
+      const rows =
+        known !== null
+          ? Math.max(pageRowCount(from, size, known), result.data.length)
+          : result.data.length < first.limit
+            ? result.data.length
+            : pageRowCount(from, size, result.total);
+      provisional.current = known === null && result.data.length >= first.limit;
+      const data = PageRows.empty<string[]>(rows);
+      result.data.forEach((cells, i) => data.set(i, cells));
+      const key = ++pageKey.current;
+      pageWindow.start(key, from, size, rows, args, result);
+      setPage({ key, data, rows, offset: from, scroll: place.scroll });
+      updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId, rows));
       setCommitError(null);
       setReloadFailure(null);
     } catch (err) {
@@ -323,6 +374,20 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       if (alive.current) setPageLoadsRunning((n) => n - 1);
     }
   }, [table, updateEdits, count.pageRequested, count.pageAnswered]);
+
+  // A page whose matching rows were counted after it: once the count is in, the page has its real length.
+  const provisional = useRef(false);
+  useEffect(() => {
+    if (!provisional.current || count.matched === null) return;
+    provisional.current = false;
+    const { offset: from, pageSize: size } = latest.current;
+    const rows = pageRowCount(from, size, count.matched);
+    if (rows >= page.rows || rowShifts(editsRef.current).length > 0) return;
+    page.data.resize(rows);
+    editsRef.current.rows.resize(rows);
+    setPage((old) => ({ ...old, rows }));
+    grid.current?.render();
+  }, [count.matched, page]);
 
   // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
@@ -499,20 +564,19 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     shown.forEach((c, g) => grid.current?.setColumnWidth(g, c.width));
   }, [shown, page.key]);
 
-  const rowNumbers = useMemo(() => edits.rows.map((r) => r.position ?? 0), [edits.rows]);
   const gridRowHeights = useMemo(() => {
     const heights = new Map<number, number>();
     if (rowHeights.size > 0) {
-      edits.rows.forEach((r, row) => {
+      for (const [row, r] of edits.rows.entries()) {
         const height = rowHeights.get(r.id);
         if (height !== undefined) heights.set(row, height);
-      });
+      }
     }
     return heights;
   }, [edits.rows, rowHeights]);
   const onRowResized = useCallback(
     (row: number, height: number) => {
-      const id = editsRef.current.rows[row]?.id;
+      const id = editsRef.current.rows.get(row)?.id;
       if (id === undefined) return;
       const next = new Map(rowHeightsRef.current);
       if (height === ROW_HEIGHT) next.delete(id);
@@ -523,7 +587,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     },
     [rememberPlace],
   );
-  const rowHeader = useCallback((row: number) => rowHeaderText(rowNumbers, row), [rowNumbers]);
+  // A row of the page whose block has not arrived has no number yet; a row added in the view reads "[new]".
+  const rowHeader = useCallback(
+    (row: number) => {
+      const held = edits.rows;
+      return row < held.length && !held.has(row) ? '' : rowNumberText(held.get(row)?.position);
+    },
+    [edits],
+  );
 
   // ---- Editing: every grid action that can be undone becomes one pending change.
   const editContext = useCallback(
@@ -556,6 +627,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         g.insertRows(at, count);
         updateEdits((s) => applyRowInsertion(s, at, count, editContext()));
         publishSelection();
+      } else if (key === 'remove_row_unheld') {
+        setNotice('まだ読み込まれていない行を含むため、削除しませんでした。行を表示してから削除してください。');
       } else if (key === 'remove_row') {
         // The grid has taken the same rows out already.
         const rows = rowsOfRanges(ranges, editsRef.current.rows.length);
@@ -615,6 +688,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     [rememberPlace, publishSelection],
   );
 
+
   const onColumnMoved = useCallback(
     (moved: number[], target: number) => setColumns(moveShownColumns(latest.current.columns, moved, target)),
     [setColumns],
@@ -630,10 +704,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
 
   const choosePageSize = (size: number) => {
     if (size === pageSize) return;
-    if (needsLargePageWarning(size, total)) {
-      setLargePageTotal(total);
-      return;
-    }
     askFirst(() => {
       setPageSize(size);
       setOffset(0);
@@ -696,15 +766,17 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const noRows =
     !pageLoading &&
     entry.status !== 'loading' &&
-    page.data.length === 0 &&
+    edits.rows.length === 0 &&
     (total === 0 || columns.length === 0 || failure !== undefined);
 
   return (
     <div
+      ref={root}
       className="sheet-view"
       data-page-loading={pageLoading}
+      data-blocks-loading={pageWindow.blocksLoading}
       data-page-offset={page.offset}
-      data-page-rows={page.data.length}
+      data-page-rows={edits.rows.length}
       data-page-key={page.key}
       data-total={total}
       data-pending-count={pending}
@@ -715,7 +787,10 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-counting={count.counting !== null}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
-      data-row-numbers={rowNumbers.slice(0, 10).join(',')}
+      data-row-numbers={edits.rows
+        .slice(0, 10)
+        .map((r) => r?.position ?? 0)
+        .join(',')}
     >
       <SheetToolbar
         offset={offset}
@@ -724,7 +799,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         sheetTotal={total}
         matched={matched ?? count.counting}
         counting={count.counting !== null}
-        rowCount={page.data.length}
+        rowCount={edits.rows.length}
         pendingCount={pending}
         onFirst={moves.first}
         onPrevious={moves.previous}
@@ -788,6 +863,8 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             onColumnMoved={onColumnMoved}
             onColumnResized={onColumnResized}
             onScrolled={rememberPlace}
+            onVisibleRows={pageWindow.onVisibleRows}
+            onCopyUnheld={pageWindow.onCopyUnheld}
             onAfterChange={onAfterChange}
             onAfterUndo={onAfterUndo}
             onAfterRedo={onAfterRedo}
@@ -801,17 +878,6 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           />
         )}
       </div>
-      <LargePageDialog
-        total={largePageTotal}
-        onBack={() => setLargePageTotal(null)}
-        onShowAll={() => {
-          setLargePageTotal(null);
-          askFirst(() => {
-            setPageSize(0);
-            setOffset(0);
-          });
-        }}
-      />
       <ExportDialog show={exportOpen} onClose={() => setExportOpen(false)} onExport={startExport} />
       <DiscardEditsDialog
         count={discardQuestion?.count ?? null}
@@ -844,6 +910,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
           onCancel={() => setTableSettingsOpen(false)}
         />
       )}
+      {pageWindow.copying !== null && <CopyProgress {...pageWindow.copying} />}
       {(pageLoadsRunning > 0 || committing) && <LoadingOverlay />}
     </div>
   );

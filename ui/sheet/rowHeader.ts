@@ -7,3 +7,8 @@ export function rowHeaderText(ordinals: readonly number[], row: number): string 
   const n = ordinals[row];
   return n === undefined || !(n > 0) ? '[new]' : formatCount(n);
 }
+
+/** The header of a row whose number in the sheet is `position`; "[new]" without one. */
+export function rowNumberText(position: number | null | undefined): string {
+  return position === undefined || position === null || !(position > 0) ? '[new]' : formatCount(position);
+}

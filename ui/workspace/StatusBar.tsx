@@ -12,7 +12,7 @@ import type { FileEntry } from './fileList';
 import LoadingOverlay from './LoadingOverlay';
 import { failed, SWITCH_FAILED_TITLE } from './notices';
 import { nextNoticeId, updateNotices } from './noticeStore';
-import { selectionStats, statisticText } from './selectionStats';
+import { selectionStats, statisticText, statsOfSums } from './selectionStats';
 import StorageModeDialog from './StorageModeDialog';
 import { switchStorage } from './storageSwitch';
 import type { UpdateWorkspaceStatus, WorkspaceStatus } from './workspaceStatus';
@@ -27,7 +27,10 @@ export interface StatusBarProps {
 export default function StatusBar({ status, updateStatus, files }: StatusBarProps) {
   const [dialogOpen, setDialogOpen] = useState(false);
   const [switching, setSwitching] = useState(false);
-  const stats = useMemo(() => selectionStats(status.selected), [status.selected]);
+  const stats = useMemo(
+    () => (status.sums ? statsOfSums(status.sums) : selectionStats(status.selected)),
+    [status.sums, status.selected],
+  );
   const loading = files.some((f) => f.status === 'loading');
 
   const apply = async (toFile: boolean) => {

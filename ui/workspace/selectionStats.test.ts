@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { selectionStats } from './selectionStats';
+import sharedCases from '../../tests/unit/query/selection_stats_cases.json';
+import { cellSums, selectionStats, statsOfSums } from './selectionStats';
 
 describe('selectionStats', () => {
   it.each([
@@ -16,5 +17,18 @@ describe('selectionStats', () => {
     ['nothing selected', [], { count: 0 }],
   ])('%s', (_name, values, expected) => {
     expect(selectionStats(values)).toEqual(expected);
+  });
+});
+
+// The core works out the same sums over rows the view has not loaded (a whole column of a large page); both
+// are checked against these cases, and the texts the status bar makes from the core's answer are the ones it
+// makes from the cells themselves.
+describe('the cases shared with the core', () => {
+  it.each(sharedCases as Array<[string[], number, number | string]>)('%j', (cells, numbers, sum) => {
+    const local = cellSums(cells);
+    expect(local.cells).toBe(cells.length);
+    expect(local.numbers).toBe(numbers);
+    expect(Object.is(local.sum, Number(sum)) || local.sum === Number(sum)).toBe(true);
+    expect(statsOfSums({ cells: cells.length, numbers, sum: Number(sum) })).toEqual(selectionStats(cells));
   });
 });

@@ -1,5 +1,7 @@
 // State shared by the sheet view and the status bar while sheets are open.
 
+import type { CellSums } from './selectionStats';
+
 export interface WorkspaceStatus {
   /**
    * The core's storage mode (src/core/db_manager.h): true once `invoke_to_file_base` has moved the database into a
@@ -10,6 +12,11 @@ export interface WorkspaceStatus {
   isInFileBase: boolean;
   /** values of the cells selected in the sheet view */
   selected: string[];
+  /**
+   * the sums of a selection that covers rows the view does not hold (a whole column of a large page), worked
+   * out by the core; when present they describe the selection and `selected` is empty
+   */
+  sums?: CellSums;
 }
 
 export const INITIAL_WORKSPACE_STATUS: WorkspaceStatus = { isInFileBase: false, selected: [] };

@@ -81,6 +81,7 @@ const std::vector<std::pair<std::string, Decode>>& decoders() {
       {"invoke_create_sheet", decoder(decode_create_sheet)},
       {"invoke_info", decoder(decode_info)},
       {"invoke_select", decoder(decode_select)},
+      {"invoke_selection_stats", decoder(decode_select)},
       {"invoke_update", decoder(decode_update)},
       {"invoke_remove", decoder(decode_table)},
       {"invoke_export", decoder(decode_export)},

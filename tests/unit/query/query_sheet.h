@@ -19,6 +19,7 @@ struct QuerySheet : CommandFixture {
     return invoke_info(context, InfoArgs{table, std::move(forms)});
   }
   Result<OrderedJson> select(const SelectArgs& args) { return invoke_select(context, args); }
+  Result<OrderedJson> stats(const SelectArgs& args) { return invoke_selection_stats(context, args); }
 };
 
 }  // namespace sheetlark::testing

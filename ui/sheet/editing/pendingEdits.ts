@@ -6,10 +6,14 @@
 // An action the grid records but that changes nothing in the sheet (typing the text a cell already had)
 // still gets its change, without statements: the two undo histories must stay step for step in line.
 //
+// A large page holds only the rows whose block has arrived (see pageRows.ts): every action is on rows the
+// user sees, so they are held; the view fills and lets go of the others as blocks come and go.
+//
 // Once a commit went through, the rows on screen no longer say how to find them in the sheet (rows added in
 // the view got their real ids), so the state takes no edits until the next page arrives.
 
 import type { CellChange } from '../grid/gridTypes';
+import { PageRows, type RowShift } from '../page/pageRows';
 import {
   cellUpdateStatement,
   newRowIdsStatement,
@@ -46,8 +50,8 @@ export interface PendingChange {
 }
 
 export interface EditState {
-  /** one entry per grid row */
-  rows: RowRef[];
+  /** one entry per grid row; rows whose block has not arrived are not held */
+  rows: PageRows<RowRef>;
   pending: PendingChange[];
   redo: PendingChange[];
   /** the next temporary id; only ever decreases while the view lives */
@@ -64,8 +68,22 @@ export interface EditContext {
 }
 
 /** The edit state of a page that just arrived: its rows, nothing pending. */
-export function pageEditState(ids: readonly number[], positions: readonly number[], nextTempId: number): EditState {
-  return { rows: ids.map((id, i) => ({ id, position: positions[i] ?? null })), pending: [], redo: [], nextTempId, outdated: false };
+export function pageEditState(
+  ids: readonly number[],
+  positions: readonly number[],
+  nextTempId: number,
+  length = ids.length,
+): EditState {
+  const rows = PageRows.empty<RowRef>(length);
+  ids.forEach((id, i) => rows.set(i, { id, position: positions[i] ?? null }));
+  return { rows, pending: [], redo: [], nextTempId, outdated: false };
+}
+
+/** The grid rows put in or taken out since the page arrived, oldest first (undone ones not counted). */
+export function rowShifts(state: EditState): RowShift[] {
+  return state.pending.flatMap((change) =>
+    change.rowEdits.map((edit): RowShift => ({ kind: edit.kind, at: edit.at, count: edit.rows.length })),
+  );
 }
 
 /** After a commit that went through: nothing pending, and no edits until the page is loaded again. */
@@ -73,11 +91,8 @@ export function committedEditState(state: EditState): EditState {
   return { ...state, pending: [], redo: [], outdated: true };
 }
 
-function applyRowEdit(rows: RowRef[], edit: RowListEdit): RowRef[] {
-  const next = [...rows];
-  if (edit.kind === 'insert') next.splice(edit.at, 0, ...edit.rows);
-  else next.splice(edit.at, edit.rows.length);
-  return next;
+function applyRowEdit(rows: PageRows<RowRef>, edit: RowListEdit): PageRows<RowRef> {
+  return edit.kind === 'insert' ? rows.spliced(edit.at, 0, edit.rows) : rows.spliced(edit.at, edit.rows.length);
 }
 
 function invert(edit: RowListEdit): RowListEdit {
@@ -92,9 +107,11 @@ function record(state: EditState, change: PendingChange, nextTempId = state.next
 }
 
 /** Where rows put into the grid at `at` go in the sheet's order. */
-function placeAt(rows: readonly RowRef[], at: number): NewRowPlace {
-  if (at > 0 && rows.length > 0) return { after: rows[Math.min(at, rows.length) - 1].id };
-  if (rows.length > 0) return { before: rows[0].id };
+function placeAt(rows: PageRows<RowRef>, at: number): NewRowPlace {
+  const above = at > 0 ? rows.get(Math.min(at, rows.length) - 1) : undefined;
+  if (above) return { after: above.id };
+  const below = rows.get(Math.max(0, at));
+  if (below) return { before: below.id };
   return { atEnd: true };
 }
 
@@ -146,8 +163,9 @@ export function applyCellChanges(state: EditState, changes: readonly CellChange[
     nextTempId = added.nextTempId;
   }
   for (const [row, cells] of byRow) {
-    if (row >= rows.length) continue;
-    const id = rows[row].id;
+    const ref = rows.get(row);
+    if (ref === undefined) continue;
+    const id = ref.id;
     const writes: CellWrite[] = [...cells].map(([origin, text]) => ({ origin, text }));
     sql.push({ key: id, value: cellUpdateStatement(context.table, id, writes) });
   }
@@ -163,14 +181,15 @@ export function applyRowInsertion(state: EditState, at: number, count: number, c
 
 /** The grid rows `gridRows` (any order) removed from the grid; the sheet marks them deleted at `seconds`. */
 export function applyRowRemoval(state: EditState, gridRows: readonly number[], context: EditContext, seconds: number): EditState {
-  const chosen = [...new Set(gridRows)].filter((r) => r >= 0 && r < state.rows.length).sort((a, b) => a - b);
+  // Only rows held: the view takes rows out only once their blocks are there.
+  const chosen = [...new Set(gridRows)].filter((r) => state.rows.has(r)).sort((a, b) => a - b);
   if (chosen.length === 0 || state.outdated) return state;
   const sql = chosen.map((r) => {
-    const id = state.rows[r].id;
+    const id = state.rows.get(r)!.id;
     return { key: id, value: removalStatement(context.table, id, seconds) };
   });
   // Bottom to top, so every position is still the row's own when it is taken out.
-  const rowEdits = [...chosen].reverse().map((r): RowListEdit => ({ kind: 'remove', at: r, rows: [state.rows[r]] }));
+  const rowEdits = [...chosen].reverse().map((r): RowListEdit => ({ kind: 'remove', at: r, rows: [state.rows.get(r)!] }));
   return record(state, { sql, rowEdits });
 }
 

@@ -15,6 +15,10 @@
 // row header's lower border under the pointer and works the drag (see rowResize.ts); a row taller than one
 // line shows its text on several lines. The top-left corner selects every cell and shows nothing.
 //
+// A large page is a window: the grid is told how many rows the page has and holds those whose block arrived
+// (`fillRows`, `dropRows`); the others are drawn as placeholders, take no edits, and a copy that covers them
+// is handed to the program (`onCopyUnheld`), which fetches the rows first.
+//
 // Its element says what the grid holds for whoever drives it from outside: the selected ranges
 // (data-selection, "row1,col1,row2,col2" joined by ";"), the column widths (data-column-widths) and the
 // heights of the first rows (data-row-heights, at most 10).
@@ -53,14 +57,17 @@ import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
 import { pastedBlock } from './pastedBlock';
 import { renderersWithRowHeaders } from './rowMarker';
 import { draggedHeight, fittedHeight, rowBorderAt } from './rowResize';
+import { PageRows } from '../page/pageRows';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
 const ROW_HEADER_WIDTH = 100;
 const HEADER_MENU_WIDTH = 30;
 
 export interface SheetGridProps extends GridHooks {
-  /** the page's rows, one text per column in `headers` order; the grid takes ownership of the arrays */
-  data: string[][];
+  /**
+   * the page's rows, one text per column in `headers` order, or a window onto them; the grid takes ownership
+   */
+  data: string[][] | PageRows<string[]>;
   /** column header texts in screen order */
   headers: string[];
   rowHeader: (row: number) => string;
@@ -203,6 +210,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
 
   const getCellContent = useCallback(
     ([col, row]: Item): GridCell => {
+      if (!store.isHeld(row) && row < store.rowCount()) return { kind: GridCellKind.Loading, allowOverlay: false };
       const text = store.cell(row, col);
       const readonly = props.readOnly === true;
       // A row taller than one line shows the lines of its texts.
@@ -290,6 +298,34 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     return () => window.removeEventListener('paste', onPaste);
   }, [write]);
 
+  // Whether some selected row is not held: its cells are placeholders, not the page's.
+  const coversUnheld = (ranges: readonly GridRange[]) => {
+    for (const r of ranges) {
+      for (let row = Math.max(0, r.row1); row <= Math.min(r.row2, store.rowCount() - 1); row++) {
+        if (!store.isHeld(row)) return true;
+      }
+    }
+    return false;
+  };
+  const coversUnheldRef = useRef(coversUnheld);
+  coversUnheldRef.current = coversUnheld;
+
+  // Ctrl+C over rows not held: taken before the library (whose listener is on the window too) would copy the
+  // placeholders; the program fetches the rows and copies them.
+  useEffect(() => {
+    const onCopy = (event: ClipboardEvent) => {
+      if (!container.current?.contains(document.activeElement) || !hooks.current.onCopyUnheld) return;
+      const ranges = selectedRanges();
+      if (!coversUnheldRef.current(ranges)) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      hooks.current.onCopyUnheld(ranges);
+    };
+    window.addEventListener('copy', onCopy, true);
+    return () => window.removeEventListener('copy', onCopy, true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
   // "Selection ended": the library reports every step of a drag; the end is the release of mouse or key.
   useEffect(() => {
     const end = () => {
@@ -325,6 +361,16 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
     if (props.readOnly && key !== 'copy') return;
     const ranges = selectedRanges();
     const first = ranges[0];
+    const unheld = coversUnheld(ranges);
+    if ((key === 'copy' || key === 'cut') && unheld) {
+      // Rows not here yet: the program fetches them and copies; nothing is cleared.
+      hooks.current.onCopyUnheld?.(ranges);
+      return;
+    }
+    if (key === 'remove_row' && unheld) {
+      hooks.current.contextMenu?.onSelect('remove_row_unheld', ranges);
+      return;
+    }
     if (key === 'copy' || key === 'cut') {
       void editor.current?.emit('copy');
       if (key === 'cut') {
@@ -504,6 +550,14 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         redraw();
       },
       countRows: () => store.rowCount(),
+      isRowHeld: (row) => store.isHeld(row),
+      fillRows(rows) {
+        for (const [row, cells] of rows) store.fill(row, cells);
+        redraw();
+      },
+      dropRows(rows) {
+        for (const row of rows) store.drop(row);
+      },
       getRow: (row) => store.row(row),
       getRange: (r) =>
         Array.from({ length: r.row2 - r.row1 + 1 }, (_, i) =>
@@ -643,7 +697,8 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
         }}
         onColumnResize={(_column, width, col) => applyResize(resizes.resize(col, buttonDown.current), col, width)}
         onColumnResizeEnd={(_column, width, col) => applyResize(resizes.end(), col, width)}
-        onVisibleRegionChanged={() => {
+        onVisibleRegionChanged={(range) => {
+          hooks.current.onVisibleRows?.(range.y, range.y + range.height - 1);
           const el = scroller();
           // Not while a scroll position asked for is still on its way: that one is what counts.
           if (el && pendingScroll.current === null) hooks.current.onScrolled?.({ top: el.scrollTop, left: el.scrollLeft });

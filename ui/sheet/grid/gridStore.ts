@@ -4,27 +4,36 @@
 //
 // Rows keep their cells in the order the page was requested; `order` maps a screen column to that order,
 // so a column move redraws without touching the rows.
+//
+// A large page is a window (see pageRows.ts): the store knows how many rows the page has, and holds those
+// whose block has arrived (`fill`, `drop`); a row not held is drawn as a placeholder and takes no edits.
 
 import type { CellChange } from './gridTypes';
 import { sortRows, type SortKey } from './gridSort';
+import { PageRows } from '../page/pageRows';
+
+type Held = string[] | undefined;
 
 /** One primitive change; an undo step is a list of them, reverted back to front. */
 type Action =
   | { kind: 'cell'; row: number; dataCol: number; oldValue: string; newValue: string }
-  | { kind: 'insert'; at: number; rows: string[][] }
-  | { kind: 'remove'; at: number; rows: string[][] }
+  | { kind: 'insert'; at: number; rows: Held[] }
+  | { kind: 'remove'; at: number; rows: Held[] }
   // The rows put in a new order (a sort): the same row arrays before and after, and the sort key of each.
   | { kind: 'reorder'; before: string[][]; after: string[][]; sortBefore: SortKey | null; sortAfter: SortKey | null };
 
 export class GridStore {
-  private rows: string[][];
+  private rows: PageRows<string[]>;
+  // The array the program gave, kept in the order a sort puts the rows in: it is what the program keeps.
+  private given: string[][] | null;
   private order: number[];
   private undoSteps: Action[][] = [];
   private redoSteps: Action[][] = [];
   private sortKey: SortKey | null = null;
 
-  constructor(rows: string[][], columnCount: number) {
-    this.rows = rows;
+  constructor(rows: string[][] | PageRows<string[]>, columnCount: number) {
+    this.rows = rows instanceof PageRows ? rows : PageRows.of(rows);
+    this.given = rows instanceof PageRows ? null : rows;
     this.order = Array.from({ length: columnCount }, (_, i) => i);
   }
 
@@ -46,7 +55,22 @@ export class GridStore {
   }
 
   cell(row: number, col: number): string {
-    return this.rows[row]?.[this.order[col]] ?? '';
+    return this.rows.get(row)?.[this.order[col]] ?? '';
+  }
+
+  /** Whether the row's cells are here (its block arrived, or it was added in the grid). */
+  isHeld(row: number): boolean {
+    return this.rows.has(row);
+  }
+
+  /** A row of the page arrived: held from now on, unless the grid holds it already. Not an edit. */
+  fill(row: number, cells: string[]): void {
+    if (!this.rows.has(row)) this.rows.set(row, cells);
+  }
+
+  /** Lets go of a row the page can bring again. Not an edit. */
+  drop(row: number): void {
+    this.rows.drop(row);
   }
 
   row(row: number): string[] {
@@ -72,7 +96,7 @@ export class GridStore {
   sortBy(col: number, direction: SortKey['direction']): void {
     if (col < 0 || col >= this.order.length) return;
     const key = { dataCol: this.order[col], direction };
-    const before = [...this.rows];
+    const before = this.rows.slice(0, this.rows.length).map((row) => row ?? []);
     this.record([this.apply({ kind: 'reorder', before, after: sortRows(before, key), sortBefore: this.sortKey, sortAfter: key })]);
   }
 
@@ -91,6 +115,7 @@ export class GridStore {
     const changes: CellChange[] = [];
     for (const { row, col, value } of cells) {
       if (col < 0 || col >= this.order.length || row < 0) continue;
+      if (row < this.rows.length && !this.rows.has(row)) continue;
       if (row >= this.rows.length) step.push(this.apply(this.insertAction(this.rows.length, row + 1 - this.rows.length)));
       const oldValue = this.cell(row, col);
       step.push(this.apply({ kind: 'cell', row, dataCol: this.order[col], oldValue, newValue: value }));
@@ -150,18 +175,18 @@ export class GridStore {
 
   private apply(action: Action): Action {
     if (action.kind === 'cell') {
-      const cells = this.rows[action.row] ?? [];
+      const cells = this.rows.get(action.row) ?? [];
       while (cells.length < action.dataCol) cells.push('');
       cells[action.dataCol] = action.newValue;
-      this.rows[action.row] = cells;
+      this.rows.set(action.row, cells);
     } else if (action.kind === 'insert') {
-      this.rows.splice(action.at, 0, ...action.rows.map((r) => [...r]));
+      this.rows.splice(action.at, 0, action.rows.map((r) => (r === undefined ? r : [...r])));
     } else if (action.kind === 'remove') {
       this.rows.splice(action.at, action.rows.length);
     } else {
-      // Element by element: the rows array is the one the grid was given, and a result may hold more rows
-      // than a call can take as arguments.
-      action.after.forEach((row, i) => (this.rows[i] = row));
+      action.after.forEach((row, i) => this.rows.set(i, row));
+      // Element by element: a result may hold more rows than a call can take as arguments.
+      if (this.given) action.after.forEach((row, i) => (this.given![i] = row));
       this.sortKey = action.sortAfter;
     }
     return action;

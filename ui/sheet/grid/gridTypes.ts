@@ -23,7 +23,8 @@ export interface CellChange {
 export type ContextMenuEntry = { key: string; label: string } | 'separator';
 
 /** Keys the grid acts on itself before the program's callback runs. */
-// `remove_row` takes out every row of every selected range (see rowsOfRanges).
+// `remove_row` takes out every row of every selected range (see rowsOfRanges); when some of those rows are not
+// held the grid takes out nothing and tells the program `remove_row_unheld` instead.
 export const BUILT_IN_MENU_KEYS = ['cut', 'copy', 'remove_row', 'undo', 'redo'] as const;
 
 export interface GridHooks {
@@ -39,6 +40,13 @@ export interface GridHooks {
   onScrolled?(offsets: ScrollOffsets): void;
   /** the user finished selecting (mouse or key released); ranges in selection order */
   onSelectionEnd?(ranges: GridRange[]): void;
+  /** the rows in view changed (first and last grid row, both included) */
+  onVisibleRows?(first: number, last: number): void;
+  /**
+   * a copy (key or menu) of ranges that cover rows the grid does not hold yet: the grid copies nothing and the
+   * program fetches the rows and puts them on the clipboard
+   */
+  onCopyUnheld?(ranges: GridRange[]): void;
   onAfterUndo?(): void;
   onAfterRedo?(): void;
   /** items of the right-click menu and the callback for every chosen item */
@@ -88,6 +96,12 @@ export interface GridHandle {
   render(): void;
   setRowHeader(rowHeader: (row: number) => string): void;
   countRows(): number;
+  /** whether the row's cells are here (a row of a large page whose block has not arrived is not) */
+  isRowHeld(row: number): boolean;
+  /** rows of the page that arrived (grid row, cells in the page's column order); not edits */
+  fillRows(rows: ReadonlyArray<readonly [number, string[]]>): void;
+  /** lets go of rows the page can bring again; they show as placeholders (call render after) */
+  dropRows(rows: readonly number[]): void;
   /** values of one row, shown columns in screen order */
   getRow(row: number): string[];
   /** values of a rectangle, row by row */
