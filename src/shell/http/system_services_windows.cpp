@@ -5,7 +5,9 @@
 
 #include "shell/http/system_services.h"
 
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <bcrypt.h>
 #include <shellapi.h>
 #include <shlobj.h>

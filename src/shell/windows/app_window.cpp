@@ -2,7 +2,9 @@
 // device-independent pixels and kept right when the window moves to a monitor
 // of another scale (the process is per-monitor DPI aware); the hidden window
 // through which other threads post work to the UI thread; file drops.
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <algorithm>

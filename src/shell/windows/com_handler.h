@@ -4,7 +4,9 @@
 // it while it may still call.
 #pragma once
 
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <unknwn.h>
 
 #include <atomic>

@@ -1,6 +1,8 @@
 #include "shell/process.h"
 
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <csignal>

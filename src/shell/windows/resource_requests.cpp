@@ -2,7 +2,9 @@
 // packed UI on the UI thread (a lookup and a copy), commands (/ipc/) and shell
 // operations (/shell/) later, through WebView2's deferral, so that a long
 // command never blocks the UI thread.
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <shlwapi.h>
 
 #include <string>

@@ -2,7 +2,9 @@
 // answer them: version, title, the file dialogs, the Documents folder, the
 // clipboard's text and the windows. Run on the UI thread; granted to the main
 // window only.
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <shobjidl.h>
 
 #include <functional>

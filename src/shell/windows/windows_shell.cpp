@@ -1,7 +1,9 @@
 // The desktop shell on Windows: top-level windows with one WebView2 each, all
 // sharing one WebView2 environment. Without a usable WebView2 runtime the
 // user is told what to install and may use the browser mode instead.
+// windows.h first, in a block of its own: the other system headers need it.
 #include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 
