@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/db_manager.h"
-#include "export/export_worker.h"
 #include "core/sheet_layout.h"
+#include "export/export_worker.h"
 
 using namespace sheetlark;
 namespace fs = std::filesystem;
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
     same_text_runs.push_back(run_child({"sqlite3", "-csv", db, export_text}, shell_same_out));
     for (std::size_t v = 0; v < std::size(variants); ++v) {
       const std::string out = (dir / ("ours" + std::to_string(v) + ".csv")).string();
-      our_runs[v].push_back(run_child({self, "--export-only", db, kTable, out, variants[v].quote_all ? "1" : "0",
-                                       variants[v].encoding}));
+      our_runs[v].push_back(
+          run_child({self, "--export-only", db, kTable, out, variants[v].quote_all ? "1" : "0", variants[v].encoding}));
     }
   }
 

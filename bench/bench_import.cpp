@@ -12,8 +12,8 @@
 //
 // Environment: BENCH_THREADS (PRAGMA threads), BENCH_CACHE_KIB (PRAGMA
 // cache_size), BENCH_NO_MEMORY / BENCH_NO_FILE (skip one storage mode).
-#include <sqlite3.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,12 +32,12 @@
 
 #include "core/db_manager.h"
 #include "core/sheet_layout.h"
+#include "generated_csv.h"
 #include "import/import_reader.h"
 #include "import/import_worker.h"
 #include "import/line_reader.h"
 #include "invoke/handlers.h"
 #include "text/encoding.h"
-#include "generated_csv.h"
 
 namespace fs = std::filesystem;
 using namespace sheetlark;
@@ -48,21 +48,20 @@ using bench::rss_kib;
 
 namespace {
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Samples resident memory minus what SQLite holds, so the figure shows the
 // import's own buffers rather than the growing database.
 class MemorySampler {
  public:
-  MemorySampler() : thread_([this] {
-      while (!stop_) {
-        const long outside = rss_kib() - static_cast<long>(sqlite3_memory_used() / 1024);
-        if (outside > peak_) peak_ = outside;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }) {}
+  MemorySampler()
+      : thread_([this] {
+          while (!stop_) {
+            const long outside = rss_kib() - static_cast<long>(sqlite3_memory_used() / 1024);
+            if (outside > peak_) peak_ = outside;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
   ~MemorySampler() { finish(); }
   long finish() {
     stop_ = true;

@@ -48,13 +48,14 @@ long rss_kib() {
 
 class PeakMemory {
  public:
-  PeakMemory() : thread_([this] {
-      while (!stop_) {
-        const long now = rss_kib();
-        if (now > peak_) peak_ = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }) {}
+  PeakMemory()
+      : thread_([this] {
+          while (!stop_) {
+            const long now = rss_kib();
+            if (now > peak_) peak_ = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
   long finish() {
     stop_ = true;
     thread_.join();

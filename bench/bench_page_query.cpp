@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/db_manager.h"
-#include "invoke/handlers.h"
 #include "core/sheet_layout.h"
 #include "core/sql_text.h"
+#include "invoke/handlers.h"
 #include "support/plain_select.h"
 
 using namespace sheetlark;
@@ -54,14 +54,14 @@ void build_sheet(DbManager& manager) {
       case 1: values += ", 'item ' || " + r + ", NULL, NULL"; break;
       case 2: values += ", CAST(" + r + " AS TEXT), " + r + ", NULL"; break;
       default:
-        values += ", date(1577836800 + " + r + " * 3000, 'unixepoch'), NULL, (1577836800 + " + r +
-                  " * 3000) / 86400 * 86400";
+        values +=
+            ", date(1577836800 + " + r + " * 3000, 'unixepoch'), NULL, (1577836800 + " + r + " * 3000) / 86400 * 86400";
     }
   }
   must(exec(db, "BEGIN"), "begin");
-  must(exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(kRows) + ") INSERT INTO " + quote_identifier(kTable) + " (" + names +
-                       ") SELECT " + values + " FROM (SELECT " + draws + " FROM n)"),
+  must(exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
+                    ") INSERT INTO " + quote_identifier(kTable) + " (" + names + ") SELECT " + values +
+                    " FROM (SELECT " + draws + " FROM n)"),
        "fill");
   must(exec(db, "COMMIT"), "commit");
   for (std::uint32_t n = 1; n <= kColumns; ++n) {

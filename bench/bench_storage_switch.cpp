@@ -46,9 +46,9 @@ void fill(DbManager& manager, long rows) {
   const std::string insert =
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(rows) +
       ") INSERT INTO " + std::string(kTable) + " (ordinal, " + text_column(1) + ", " + real_column(1) + ", " +
-      text_column(2) + ", " + real_column(2) + ", " + text_column(3) + ", " + text_column(4) + ", " +
-      date_column(4) + ", " + text_column(5) + ", " + text_column(6) + ", " + text_column(7) + ", " +
-      text_column(8) + ", " + text_column(9) + ", " + text_column(10) +
+      text_column(2) + ", " + real_column(2) + ", " + text_column(3) + ", " + text_column(4) + ", " + date_column(4) +
+      ", " + text_column(5) + ", " + text_column(6) + ", " + text_column(7) + ", " + text_column(8) + ", " +
+      text_column(9) + ", " + text_column(10) +
       ") SELECT x, x, x, printf('%.3f', x / 7.0), x / 7.0, 'row' || x, "
       "printf('2024-%02d-%02d', x % 12 + 1, x % 28 + 1), 1704067200 + x % 336 * 86400, "
       "CASE x % 10 WHEN 0 THEN 'with, comma' ELSE 'plain text ' || (x % 1000) END, "

@@ -18,13 +18,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,8 +181,8 @@ std::unique_ptr<DbManager> import_into_file(const fs::path& csv, const fs::path&
   std::snprintf(now, sizeof now, "%s = %.1fx", figure(ours.time).c_str(), ours.time.wall / cli.wall);
   std::printf("%-46s %-22s %-24s %-12s %s\n", "import, 10 columns", "222 s = 10.6x", now,
               (std::to_string(static_cast<int>(cli.wall + 0.5)) + " s").c_str(), "<= 4x");
-  std::printf("%-46s %-22s cpu %.1f s against sqlite3's %.1f s = %.1fx\n", "  the same in CPU time", "",
-              ours.time.cpu, cli.cpu, ours.time.cpu / cli.cpu);
+  std::printf("%-46s %-22s cpu %.1f s against sqlite3's %.1f s = %.1fx\n", "  the same in CPU time", "", ours.time.cpu,
+              cli.cpu, ours.time.cpu / cli.cpu);
   std::printf("%-46s %-22s %.2f s\n", "  first rows", "0.5 s", ours.first_rows);
   std::printf("%-46s %-22s %.0f MB %-14s %s\n", "  peak resident memory", "677 MB", ours.peak_kib / 1024.0, "",
               "< 1 GB");
@@ -206,8 +206,8 @@ void import_into_memory(const fs::path& csv, long rows) {
   std::snprintf(now, sizeof now, "%s = %.1fx", figure(ours.time).c_str(), ours.time.wall / cli.wall);
   std::snprintf(reference, sizeof reference, "%.1f s", cli.wall);
   std::printf("%-46s %-22s %-24s %-12s %s\n", label, "11.8 s = 4.2x", now, reference, "<= 3.5x");
-  std::printf("%-46s %-22s cpu %.1f s against sqlite3's %.1f s = %.1fx\n", "  the same in CPU time", "",
-              ours.time.cpu, cli.cpu, ours.time.cpu / cli.cpu);
+  std::printf("%-46s %-22s cpu %.1f s against sqlite3's %.1f s = %.1fx\n", "  the same in CPU time", "", ours.time.cpu,
+              cli.cpu, ours.time.cpu / cli.cpu);
   std::fflush(stdout);
 }
 
@@ -384,7 +384,10 @@ void pages(DbManager& manager, const std::string& table, const fs::path& databas
   const std::string text_key = text_column(4);
   const std::uintmax_t size_before = database_bytes(database);
   Result<OrderedJson> first_answer = Error(ErrorKind::internal, "not run");
-  const double first_ms = timed([&] { first_answer = invoke_select(context, page(0, {{text_key, "asc"}})); }).wall * 1000;
+  const double first_ms = timed([&] {
+                            first_answer = invoke_select(context, page(0, {{text_key, "asc"}}));
+                          }).wall *
+                          1000;
   const auto build_start = Clock::now();
   const std::string index = shadow_index_name(table, text_key);
   while (!index_exists(manager, index) && seconds_since(build_start) < 1800) {

@@ -33,16 +33,16 @@ inline long rss_kib() {
 // Columns in turn: the line number, a number with two decimals, a date and
 // time, a Japanese or English word, two words quoted with a comma between.
 inline std::string mixed_cell(std::mt19937& rng, int column, long row) {
-  static const char* words[] = {"東京都", "大阪府", "株式会社サンプル", "apple", "banana", "データ", "テスト",
-                                "北海道札幌市", "cherry", "営業部"};
+  static const char* words[] = {"東京都", "大阪府", "株式会社サンプル", "apple",  "banana",
+                                "データ", "テスト", "北海道札幌市",     "cherry", "営業部"};
   switch (column % 5) {
     case 0: return std::to_string(row + 1);
     case 1: return std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100);
     case 2: {
       char buf[32];
       auto draw = [&](unsigned below) { return static_cast<unsigned>(rng() % below); };
-      std::snprintf(buf, sizeof buf, "20%02u-%02u-%02u %02u:%02u:%02u", draw(30), draw(12) + 1, draw(28) + 1,
-                    draw(24), draw(60), draw(60));
+      std::snprintf(buf, sizeof buf, "20%02u-%02u-%02u %02u:%02u:%02u", draw(30), draw(12) + 1, draw(28) + 1, draw(24),
+                    draw(60), draw(60));
       return buf;
     }
     case 3: return words[rng() % 10];
@@ -74,8 +74,7 @@ inline void generate_mixed(const std::filesystem::path& path, long rows, int col
 // The mixed file of `rows` lines and `columns` columns in `dir`, made when it
 // is not there yet (a file of 10,000,000 lines takes a minute or two).
 inline std::filesystem::path mixed_file(const std::filesystem::path& dir, long rows, int columns) {
-  const std::filesystem::path path =
-      dir / ("utf8-" + std::to_string(columns) + "col-" + std::to_string(rows) + ".csv");
+  const std::filesystem::path path = dir / ("utf8-" + std::to_string(columns) + "col-" + std::to_string(rows) + ".csv");
   if (!std::filesystem::exists(path)) {
     const std::filesystem::path partial = path.string() + ".partial";
     generate_mixed(partial, rows, columns, false);

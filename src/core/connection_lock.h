@@ -9,8 +9,8 @@
 //     finalizes them under the lock.
 //  2. A holder waits on nothing but the database while it holds the lock: no
 //     other lock except the short-lived `DrawnNames` one and the list of
-//     background writers (rule 8), no queue, no reply from another thread. Sending an event only posts it, so workers may send
-//     theirs while holding the lock.
+//     background writers (rule 8), no queue, no reply from another thread. Sending an event only posts it, so workers
+//     may send theirs while holding the lock.
 //  3. Who holds it for how long: a command for all of its database work; the
 //     import worker for each column it adds, each batch of 1000 lines and
 //     each index it builds at its end; the new-sheet worker for each step; the export worker for the whole file; a
@@ -90,10 +90,10 @@ class SharedConnection {
   friend class InterruptibleWork;
   friend bool interrupt_user_sql(SharedConnection& shared);
   std::mutex mutex_;
-  SqliteDb db_;            // guarded by mutex_ (replaced under both mutexes)
+  SqliteDb db_;  // guarded by mutex_ (replaced under both mutexes)
   // Destroyed before the connection it hooks into is closed.
   std::unique_ptr<TableMemos> memos_;  // guarded by mutex_
-  bool poisoned_ = false;  // guarded by mutex_
+  bool poisoned_ = false;              // guarded by mutex_
   std::mutex interrupt_mutex_;
   bool interruptible_ = false;  // guarded by interrupt_mutex_
   // Read by SQLite's progress handler while the interruptible work steps.

@@ -23,9 +23,8 @@ std::string sqlite_file_uri(const std::filesystem::path& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char8_t unit : generic) {
     const auto byte = static_cast<unsigned char>(unit);
-    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                       (byte >= '0' && byte <= '9') || byte == '/' || byte == '-' || byte == '.' ||
-                       byte == '_' || byte == '~' || byte == ':';
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '/' || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == ':';
     if (plain) {
       uri += static_cast<char>(byte);
     } else {

@@ -26,8 +26,7 @@ enum class ErrorKind {
 };
 
 struct Error {
-  Error(ErrorKind kind, std::string message, int code = 0)
-      : kind(kind), message(std::move(message)), code(code) {}
+  Error(ErrorKind kind, std::string message, int code = 0) : kind(kind), message(std::move(message)), code(code) {}
 
   ErrorKind kind;
   std::string message;

@@ -29,14 +29,17 @@ bool configure(sqlite3* db, int option, int value) {
 //   instead of silently becoming a string literal.
 Status harden(sqlite3* db) {
   const std::pair<int, int> options[] = {
-      {SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0}, {SQLITE_DBCONFIG_DEFENSIVE, 1},
-      {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}, {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
-      {SQLITE_DBCONFIG_DQS_DML, 0},               {SQLITE_DBCONFIG_DQS_DDL, 0},
+      {SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+      {SQLITE_DBCONFIG_DEFENSIVE, 1},
+      {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+      {SQLITE_DBCONFIG_DQS_DML, 0},
+      {SQLITE_DBCONFIG_DQS_DDL, 0},
   };
   for (const auto& [option, value] : options) {
     if (!configure(db, option, value)) {
-      return Error(ErrorKind::database, "could not configure the database connection (option " +
-                                            std::to_string(option) + ")");
+      return Error(ErrorKind::database,
+                   "could not configure the database connection (option " + std::to_string(option) + ")");
     }
   }
   return {};

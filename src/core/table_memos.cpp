@@ -89,8 +89,7 @@ bool TableMemos::check_whole_database() {
     schema_main_ = schema_temp_ = data_version_ = -1;
     return false;
   }
-  if (drift != drift_ || schema_main != schema_main_ || schema_temp != schema_temp_ ||
-      data_version != data_version_) {
+  if (drift != drift_ || schema_main != schema_main_ || schema_temp != schema_temp_ || data_version != data_version_) {
     forget_all();
     drift_ = drift;
     schema_main_ = schema_main;

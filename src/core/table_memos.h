@@ -24,9 +24,9 @@
 #include <sqlite3.h>
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -24,12 +24,12 @@ void Workers::start(std::string key, Body body, Escape on_escape) {
   if (stopping_) return;
   Worker& worker = running_.emplace_back();
   worker.key = std::move(key);
-  worker.thread = std::jthread([this, &worker, body = std::move(body), on_escape = std::move(on_escape)](
-                                   std::stop_token stop) {
-    run_guarded([&] { body(stop); }, on_escape);
-    std::lock_guard done_lock(mutex_);
-    worker.done = true;
-  });
+  worker.thread =
+      std::jthread([this, &worker, body = std::move(body), on_escape = std::move(on_escape)](std::stop_token stop) {
+        run_guarded([&] { body(stop); }, on_escape);
+        std::lock_guard done_lock(mutex_);
+        worker.done = true;
+      });
 }
 
 void Workers::request_stop(const std::string& key) {

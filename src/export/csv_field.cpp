@@ -74,15 +74,9 @@ void CsvFieldWriter::append(std::string_view value, std::string& out) {
 
 void CsvFieldWriter::append_encoded(std::string_view text, std::string& out) {
   switch (format_.encoding) {
-    case OutputEncoding::utf8:
-      out.append(text);
-      break;
-    case OutputEncoding::shift_jis:
-      encode_shift_jis(text, out);
-      break;
-    case OutputEncoding::euc_jp:
-      encode_euc_jp(text, out);
-      break;
+    case OutputEncoding::utf8: out.append(text); break;
+    case OutputEncoding::shift_jis: encode_shift_jis(text, out); break;
+    case OutputEncoding::euc_jp: encode_euc_jp(text, out); break;
   }
 }
 

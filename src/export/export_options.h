@@ -26,12 +26,12 @@ struct ExportOptions {
   std::vector<PageOrderTerm> order;
   std::vector<PageFilter> filters;
   std::string search;
-  bool all = false;                  // every live row in the sheet's order, whatever the page says
+  bool all = false;  // every live row in the sheet's order, whatever the page says
   OutputEncoding encoding = OutputEncoding::utf8;
-  bool bom = true;                   // EF BB BF first (only ever set for UTF-8)
+  bool bom = true;  // EF BB BF first (only ever set for UTF-8)
   std::string line_ending = "\r\n";
   bool quote_all = true;
-  bool escape_newline = false;       // a line break inside a value is written as backslash, n
+  bool escape_newline = false;  // a line break inside a value is written as backslash, n
 };
 
 // "Shift-JIS" and "EUC-JP", compared exactly, select those encodings; any

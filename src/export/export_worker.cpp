@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/sql_text.h"
 #include "export/buffered_file.h"
 #include "export/csv_field.h"
-#include "core/sql_text.h"
 #include "query/cell_text.h"
 #include "query/sheet_header.h"
 
@@ -88,8 +88,8 @@ Status write_export(SharedConnection& connection, const ExportOptions& options) 
   if (Status opened = file.open(options.filename); !opened) return opened;
   if (options.bom && options.encoding == OutputEncoding::utf8) file.pending().append(kByteOrderMark);
 
-  Status written = with_connection(connection, kPoisonedLockText,
-                                   [&](sqlite3* db) { return write_rows(db, options, file); });
+  Status written =
+      with_connection(connection, kPoisonedLockText, [&](sqlite3* db) { return write_rows(db, options, file); });
   if (!written) {
     (void)file.close();  // keeps what was written before the failure
     return written;

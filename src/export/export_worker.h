@@ -1,17 +1,17 @@
 // The export worker: writes the live rows of a sheet table to a CSV file on a
-// thread of its own (after the sheet's header row, when it has one), holding the connection lock for the whole run so the file
-// shows one state of the sheet, and reports the end with emit-finish (or
-// emit-error, so the UI stops waiting when the file could not be written).
+// thread of its own (after the sheet's header row, when it has one), holding the connection lock for the whole run so
+// the file shows one state of the sheet, and reports the end with emit-finish (or emit-error, so the UI stops waiting
+// when the file could not be written).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "core/db_manager.h"
-#include "export/export_options.h"
 #include "core/events.h"
 #include "core/result.h"
 #include "core/workers.h"
+#include "export/export_options.h"
 
 namespace sheetlark {
 

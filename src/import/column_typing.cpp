@@ -41,7 +41,8 @@ std::size_t white_space_at(std::string_view s, bool backwards) {
     if (len == 2 && b(0) == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
     if (len == 3) {
       if (b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-      if (b(0) == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
+      if (b(0) == 0xE2 && b(1) == 0x80 &&
+          ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
         return 3;
       }
       if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
@@ -107,7 +108,8 @@ std::optional<double> number_form(std::string_view text) {
     bool nonzero_integer = false;
     for (std::size_t i = int_begin; i < text.size() && is_digit(text[i]); ++i) nonzero_integer |= text[i] != '0';
     const bool negative = text[0] == '-';
-    if (nonzero_integer) return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (nonzero_integer)
+      return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return negative ? -0.0 : 0.0;
   }
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

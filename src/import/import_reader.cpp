@@ -126,8 +126,8 @@ bool ImportReader::recover_open_record() {
       going = queue_row(line, values) && flush_if_due(line);
     }
     if (cut == std::string_view::npos) break;
-    const bool crlf = text[cut] == '\r' && cut + 1 < text.size() && text[cut + 1] == '\n' && !is_inner(cut + 1) &&
-                      !is_lone_cr(cut);
+    const bool crlf =
+        text[cut] == '\r' && cut + 1 < text.size() && text[cut + 1] == '\n' && !is_inner(cut + 1) && !is_lone_cr(cut);
     begin = cut + (crlf ? 2 : 1);
     ++line;
   }

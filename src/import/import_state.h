@@ -31,14 +31,14 @@ struct PendingInsert {
 // so queuing a row does not allocate per cell.
 struct ImportBatch {
   std::vector<PendingInsert> rows;
-  std::string texts;                       // all cell texts, back to back
-  std::vector<std::size_t> text_ends;      // end offset of each value in `texts`
-  std::vector<double> numbers;             // number form of each value
-  std::vector<std::int64_t> dates;         // date form of each value
-  std::vector<std::uint8_t> present;       // bit 0: number form, bit 1: date form
-  std::uint32_t columns_needed = 0;        // the widest row so far in the file
-  bool last = false;                       // the end of the file (or of the reading)
-  std::string read_error;                  // set when reading stopped on a failure
+  std::string texts;                   // all cell texts, back to back
+  std::vector<std::size_t> text_ends;  // end offset of each value in `texts`
+  std::vector<double> numbers;         // number form of each value
+  std::vector<std::int64_t> dates;     // date form of each value
+  std::vector<std::uint8_t> present;   // bit 0: number form, bit 1: date form
+  std::uint32_t columns_needed = 0;    // the widest row so far in the file
+  bool last = false;                   // the end of the file (or of the reading)
+  std::string read_error;              // set when reading stopped on a failure
 
   void clear();
   std::string_view text(std::uint32_t value) const {

@@ -146,8 +146,9 @@ bool run_import(DbManager manager, std::shared_ptr<EventSink> events, std::strin
   std::stop_source reading_stop;
   std::stop_callback forward_stop(stop, [&] { reading_stop.request_stop(); });
   std::thread reading([&, reading_token = reading_stop.get_token()] {
-    run_guarded([&] { read_file(*in, max_cell, queue, reading_token); },
-                [&](const std::string& what) { queue.fail("ファイルの読み込み中にエラーが発生しました (" + what + ")"); });
+    run_guarded(
+        [&] { read_file(*in, max_cell, queue, reading_token); },
+        [&](const std::string& what) { queue.fail("ファイルの読み込み中にエラーが発生しました (" + what + ")"); });
   });
   SheetWriter writer(manager.connection, table, stop);
   bool first_batch = true;

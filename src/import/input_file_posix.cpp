@@ -6,8 +6,8 @@
 // the end of input once the last writer closes.
 #if !defined(_WIN32)
 
-#include "import/input_file.h"
 #include "import/import_state.h"
+#include "import/input_file.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -8,8 +8,8 @@
 // stop callback sets, and a stop cancels the read.
 #if defined(_WIN32)
 
-#include "import/input_file.h"
 #include "import/import_state.h"
+#include "import/input_file.h"
 
 #include <windows.h>
 
@@ -24,9 +24,9 @@ namespace {
 // The system's own text for `code`, in the user's language.
 Error system_error(DWORD code) {
   wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message;
   if (length > 0) {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
@@ -56,8 +56,8 @@ struct InputFile::Native {
   Native& operator=(const Native&) = delete;
 
   HANDLE file;
-  HANDLE read_done;         // the overlapped read's event
-  HANDLE stopped;           // set once the stop token is requested
+  HANDLE read_done;          // the overlapped read's event
+  HANDLE stopped;            // set once the stop token is requested
   std::uint64_t offset = 0;  // where the next read starts (pipes ignore it)
 };
 

@@ -132,12 +132,13 @@ Status LineReader::cut_lines(bool at_end, const LineHandler& handle, bool& stopp
   const char* data = buffer_.get();
   auto byte = [data](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(data[i])); };
   switch (mode_) {
-    case LineMode::bytes:
-      return cut_units<1>(at_end, byte, handle, stopped);
+    case LineMode::bytes: return cut_units<1>(at_end, byte, handle, stopped);
     case LineMode::utf16le:
-      return cut_units<2>(at_end, [&](std::size_t i) { return byte(i + 1) << 8 | byte(i); }, handle, stopped);
+      return cut_units<2>(
+          at_end, [&](std::size_t i) { return byte(i + 1) << 8 | byte(i); }, handle, stopped);
     case LineMode::utf16be:
-      return cut_units<2>(at_end, [&](std::size_t i) { return byte(i) << 8 | byte(i + 1); }, handle, stopped);
+      return cut_units<2>(
+          at_end, [&](std::size_t i) { return byte(i) << 8 | byte(i + 1); }, handle, stopped);
   }
   return {};
 }

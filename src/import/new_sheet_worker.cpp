@@ -1,8 +1,8 @@
 #include "import/new_sheet_worker.h"
 
-#include "import/import_worker.h"
 #include "core/sheet_layout.h"
 #include "core/sql_text.h"
+#include "import/import_worker.h"
 
 namespace sheetlark {
 

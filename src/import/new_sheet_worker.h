@@ -17,7 +17,7 @@ namespace sheetlark {
 void run_new_sheet(DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::uint32_t columns,
                    std::uint32_t rows);
 
-void start_new_sheet(Workers& workers, DbManager manager, std::shared_ptr<EventSink> events, std::string table, std::uint32_t columns,
-                     std::uint32_t rows);
+void start_new_sheet(Workers& workers, DbManager manager, std::shared_ptr<EventSink> events, std::string table,
+                     std::uint32_t columns, std::uint32_t rows);
 
 }  // namespace sheetlark

@@ -52,7 +52,7 @@ class RecordScanner {
   std::string_view text_;  // the record's text so far
   std::string owned_;      // the record's text once it spans lines
   bool in_quotes_ = false;
-  bool ended_ = false;     // an unquoted CR or LF ended the record early
+  bool ended_ = false;  // an unquoted CR or LF ended the record early
   bool too_wide_ = false;
   std::size_t field_start_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> raw_fields_;

@@ -130,8 +130,8 @@ static int bind_row(sqlite3_stmt* stmt, int first, const ImportBatch& batch, con
     // Texts are bound as text even when empty, so no named cell is NULL.
     // 64-bit length: a cell beyond SQLite's size limit fails as too big
     // instead of its length wrapping or the cell silently staying NULL.
-    const int rc = sqlite3_bind_text64(stmt, first + 1 + i, text.empty() ? "" : text.data(), text.size(),
-                                       SQLITE_STATIC, SQLITE_UTF8);
+    const int rc = sqlite3_bind_text64(stmt, first + 1 + i, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                                       SQLITE_UTF8);
     if (rc != SQLITE_OK) return rc;
     if (batch.present[value] & 1) {
       sqlite3_bind_double(stmt, first + 1 + k + i, batch.numbers[value]);

@@ -13,7 +13,9 @@ namespace {
 // The mark's name starts with the byte FF, which no JSON text can put in a
 // name (the parser accepts only well-formed UTF-8), so no member the caller
 // sends is ever taken for it.
-constexpr const char* kDuplicateMarker = "\xFF" "duplicate";
+constexpr const char* kDuplicateMarker =
+    "\xFF"
+    "duplicate";
 
 std::string describe(const OrderedJson& value) {
   switch (value.type()) {
@@ -36,14 +38,16 @@ std::string invalid_type(const OrderedJson& value, const char* expected) {
 Result<Filter> filter_from(const OrderedJson& value) {
   if (value.is_array()) {
     if (value.size() != 3) {
-      return Error(ErrorKind::bad_argument, "invalid length " + std::to_string(value.size()) + ", expected an array of 3 strings");
+      return Error(ErrorKind::bad_argument,
+                   "invalid length " + std::to_string(value.size()) + ", expected an array of 3 strings");
     }
     for (const auto& element : value) {
       if (!element.is_string()) return Error(ErrorKind::bad_argument, invalid_type(element, "a string"));
     }
     return Filter{value[0].get<std::string>(), value[1].get<std::string>(), value[2].get<std::string>()};
   }
-  if (!value.is_object()) return Error(ErrorKind::bad_argument, invalid_type(value, "a Filter (object or array of 3 strings)"));
+  if (!value.is_object())
+    return Error(ErrorKind::bad_argument, invalid_type(value, "a Filter (object or array of 3 strings)"));
   if (auto dup = value.find(kDuplicateMarker); dup != value.end()) {
     return Error(ErrorKind::bad_argument, "duplicate field `" + dup->get<std::string>() + "`");
   }
@@ -81,24 +85,26 @@ Result<OrderedJson> parse_arguments(std::string_view command, std::string_view b
         seen.pop();
         duplicates.pop();
         break;
-      default:
-        break;
+      default: break;
     }
     return true;
   };
   OrderedJson parsed = OrderedJson::parse(body.begin(), body.end(), track, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) {
-    return Error(ErrorKind::bad_argument, "invalid args for command `" + std::string(command) + "`: the arguments are not valid JSON");
+    return Error(ErrorKind::bad_argument,
+                 "invalid args for command `" + std::string(command) + "`: the arguments are not valid JSON");
   }
   if (parsed.is_null()) return OrderedJson::object();
   if (!parsed.is_object()) {
-    return Error(ErrorKind::bad_argument, "invalid args for command `" + std::string(command) + "`: " + invalid_type(parsed, "a map"));
+    return Error(ErrorKind::bad_argument,
+                 "invalid args for command `" + std::string(command) + "`: " + invalid_type(parsed, "a map"));
   }
   return parsed;
 }
 
 Error ArgumentReader::fail(const char* key, const std::string& detail) const {
-  return Error(ErrorKind::bad_argument, "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail);
+  return Error(ErrorKind::bad_argument,
+               "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail);
 }
 
 Error ArgumentReader::missing(const char* key) const {
@@ -216,11 +222,11 @@ Result<std::vector<Filter>> ArgumentReader::filter_list(const char* key) const {
 }
 
 // Assigns a decoded member or returns its failure from the enclosing decoder.
-#define SHEETLARK_READ(target, expression)           \
-  do {                                               \
-    auto read_result = (expression);                 \
+#define SHEETLARK_READ(target, expression)          \
+  do {                                              \
+    auto read_result = (expression);                \
     if (!read_result) return read_result.failure(); \
-    target = std::move(read_result.value());         \
+    target = std::move(read_result.value());        \
   } while (false)
 
 Result<OpenArgs> decode_open(const ArgumentReader& in) {

@@ -31,8 +31,13 @@ struct OpenArgs {
   // failing with kNotTextFileText).
   std::optional<bool> binary;
 };
-struct CreateSheetArgs { std::uint32_t column = 0; std::uint32_t record = 0; };
-struct TableArgs { std::string table; };
+struct CreateSheetArgs {
+  std::uint32_t column = 0;
+  std::uint32_t record = 0;
+};
+struct TableArgs {
+  std::string table;
+};
 struct InfoArgs {
   std::string table;
   // Cell columns to tell which of their forms (number, date) some live row
@@ -58,8 +63,13 @@ struct CountArgs {
   std::vector<Filter> filters;
   std::optional<std::string> search = std::nullopt;
 };
-struct CancelCountArgs { std::uint64_t count = 0; };
-struct UpdateArgs { std::string table; std::vector<std::string> list; };
+struct CancelCountArgs {
+  std::uint64_t count = 0;
+};
+struct UpdateArgs {
+  std::string table;
+  std::vector<std::string> list;
+};
 struct ExportArgs {
   std::string filename;
   std::string table;
@@ -77,11 +87,16 @@ struct ExportArgs {
   std::vector<Filter> filters = {};
   std::optional<std::string> search = std::nullopt;
 };
-struct ToFileArgs { std::string file; };
-struct RenameArgs { std::string old_name; std::string new_name; };
+struct ToFileArgs {
+  std::string file;
+};
+struct RenameArgs {
+  std::string old_name;
+  std::string new_name;
+};
 struct ConsoleArgs {
   std::string query;
-  std::optional<bool> columns = std::nullopt;  // true: the first row of the answer holds the column names
+  std::optional<bool> columns = std::nullopt;         // true: the first row of the answer holds the column names
   std::optional<std::uint64_t> limit = std::nullopt;  // given: at most this many rows, answered with the total
   // true: the answer also says what the statement did (its kind and changed
   // rows), and a failure where in the text it lies

@@ -104,7 +104,9 @@ CommandOutcome run_command(std::string_view name, std::string_view body, const C
           outcome = result ? CommandOutcome{CommandStatus::ok, to_json_text(result.value())}
                            : CommandOutcome{CommandStatus::failed, failure_json(result.failure()), result.kind()};
         },
-        [&](const std::string& what) { outcome = {CommandStatus::failed, to_json_text(what), ErrorKind::internal}; });
+        [&](const std::string& what) {
+          outcome = {CommandStatus::failed, to_json_text(what), ErrorKind::internal};
+        });
     return outcome;
   }
   return {CommandStatus::unknown_command, to_json_text("unknown command: " + std::string(name))};

@@ -33,7 +33,7 @@ enum class CommandStatus { ok, failed, unknown_command };
 
 struct CommandOutcome {
   CommandStatus status;
-  std::string json;  // the result, or the error text as a JSON string
+  std::string json;                                    // the result, or the error text as a JSON string
   std::optional<ErrorKind> error_kind = std::nullopt;  // why it failed, when it did
 };
 

@@ -1,6 +1,6 @@
+#include "core/sheet_layout.h"
 #include "import/new_sheet_worker.h"
 #include "invoke/handlers.h"
-#include "core/sheet_layout.h"
 
 namespace sheetlark {
 

@@ -1,13 +1,13 @@
 #include <set>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "core/sheet_layout.h"
 #include "core/sql_text.h"
 #include "core/sqlite_handle.h"
 #include "invoke/handlers.h"
-#include "query/sheet_header.h"
 #include "query/sheet_counts.h"
+#include "query/sheet_header.h"
 
 namespace sheetlark {
 
@@ -27,7 +27,8 @@ Result<std::vector<std::string>> table_columns(sqlite3* db, const std::string& t
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, name_column));
-    columns.emplace_back(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, name_column)));
+    columns.emplace_back(text != nullptr ? text : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(stmt, name_column)));
   }
   if (rc != SQLITE_DONE) return database_error(db, rc);
   return columns;
@@ -67,7 +68,8 @@ Result<OrderedJson> forms_of(sqlite3* db, const std::string& table, const std::v
   OrderedJson forms = OrderedJson::object();
   for (const std::string& origin : origins) {
     OrderedJson present = OrderedJson::array();
-    for (const auto& [form, column] : {std::pair{"real", real_column_of(origin)}, std::pair{"date", date_column_of(origin)}}) {
+    for (const auto& [form, column] :
+         {std::pair{"real", real_column_of(origin)}, std::pair{"date", date_column_of(origin)}}) {
       // The unary + keeps the planner off the deleted_at index, whose NULL
       // keys are nearly every row.
       const std::string quoted = quote_identifier(column);

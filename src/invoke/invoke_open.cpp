@@ -1,9 +1,9 @@
 #include <filesystem>
 
+#include "core/sheet_layout.h"
 #include "import/file_start.h"
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
-#include "core/sheet_layout.h"
 #include "query/sheet_facts.h"
 
 namespace sheetlark {

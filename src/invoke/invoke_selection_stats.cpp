@@ -21,8 +21,10 @@ Result<OrderedJson> invoke_selection_stats(const CommandContext& context, const 
   OrderedJson result = OrderedJson::object();
   result["cells"] = stats->cells;
   result["numbers"] = stats->numbers;
-  if (std::isfinite(stats->sum)) result["sum"] = stats->sum;
-  else result["sum"] = std::isnan(stats->sum) ? "NaN" : (stats->sum > 0 ? "Infinity" : "-Infinity");
+  if (std::isfinite(stats->sum))
+    result["sum"] = stats->sum;
+  else
+    result["sum"] = std::isnan(stats->sum) ? "NaN" : (stats->sum > 0 ? "Infinity" : "-Infinity");
   return result;
 }
 

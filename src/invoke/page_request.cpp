@@ -53,7 +53,8 @@ Result<PageConditions> check_conditions(const OrderMap& order, const std::vector
   for (const auto& [key, direction] : order) {
     const bool asc = equals_ignoring_case(direction, "asc");
     if (!asc && !equals_ignoring_case(direction, "desc")) {
-      return Error(ErrorKind::bad_argument, "invalid sort direction for " + key + ": " + direction + " (expected asc or desc)");
+      return Error(ErrorKind::bad_argument,
+                   "invalid sort direction for " + key + ": " + direction + " (expected asc or desc)");
     }
     conditions.order.push_back({key, !asc});
   }
@@ -63,9 +64,12 @@ Result<PageConditions> check_conditions(const OrderMap& order, const std::vector
 Result<PageRequest> make_page_request(const SelectArgs& args) {
   Result<PageConditions> conditions = check_conditions(args.order, args.filters);
   if (!conditions) return conditions.failure();
-  PageRequest request{args.table,         args.columns,
-                      std::move(conditions->filters), std::move(conditions->order),
-                      args.search.value_or(""),       clamp_row_count(args.offset),
+  PageRequest request{args.table,
+                      args.columns,
+                      std::move(conditions->filters),
+                      std::move(conditions->order),
+                      args.search.value_or(""),
+                      clamp_row_count(args.offset),
                       clamp_row_count(args.limit)};
   return request;
 }

@@ -23,8 +23,8 @@ Result<std::string_view> cell_text(sqlite3_stmt* stmt, int index, std::string_vi
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
     return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
   }
-  return Error(ErrorKind::database, std::string("Invalid column type ") + kind_name(type) + " at index: " + std::to_string(index) +
-               ", name: " + std::string(name));
+  return Error(ErrorKind::database, std::string("Invalid column type ") + kind_name(type) +
+                                        " at index: " + std::to_string(index) + ", name: " + std::string(name));
 }
 
 }  // namespace sheetlark

@@ -117,8 +117,8 @@ class DescendingWalk : public ListedWalk {
       if (!size) return size.failure();
       return positions->entry_at(db, *size - 1 - from);
     }
-    Result<Statement> at_from = prepare(db, "SELECT " + k + ", id FROM " + t + " ORDER BY " + k +
-                                                " DESC, id DESC LIMIT 1 OFFSET ?1");
+    Result<Statement> at_from =
+        prepare(db, "SELECT " + k + ", id FROM " + t + " ORDER BY " + k + " DESC, id DESC LIMIT 1 OFFSET ?1");
     if (!at_from) return at_from.failure();
     sqlite3_bind_int64(at_from->get(), 1, from);
     const int rc = sqlite3_step(at_from->get());
@@ -140,7 +140,8 @@ class SelectedWalk : public ListedWalk {
  public:
   static EntryWalkResult start(sqlite3* db, std::string_view table, const PageOrderTerm& term, std::int64_t from,
                                std::int64_t bound) {
-    Result<Statement> scan = prepare(db, "SELECT id, " + quote_identifier(term.key) + " FROM " + quote_identifier(table));
+    Result<Statement> scan =
+        prepare(db, "SELECT id, " + quote_identifier(term.key) + " FROM " + quote_identifier(table));
     if (!scan) return scan.failure();
     std::vector<Entry> all;
     int numbers = SQLITE_NULL;  // the one type of the non-NULL keys

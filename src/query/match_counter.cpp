@@ -8,8 +8,8 @@
 
 #include "core/sql_text.h"
 #include "core/sqlite_handle.h"
-#include "query/sheet_facts.h"
 #include "query/sheet_counts.h"
+#include "query/sheet_facts.h"
 
 namespace sheetlark {
 
@@ -47,8 +47,8 @@ Result<std::optional<std::pair<std::int64_t, std::int64_t>>> id_range(sqlite3* d
   const int rc = sqlite3_step(stmt->get());
   if (rc != SQLITE_ROW) return database_error(db, rc);
   if (sqlite3_column_type(stmt->get(), 0) == SQLITE_NULL) return std::optional<std::pair<std::int64_t, std::int64_t>>();
-  return std::optional<std::pair<std::int64_t, std::int64_t>>(
-      std::pair<std::int64_t, std::int64_t>(sqlite3_column_int64(stmt->get(), 0), sqlite3_column_int64(stmt->get(), 1)));
+  return std::optional<std::pair<std::int64_t, std::int64_t>>(std::pair<std::int64_t, std::int64_t>(
+      sqlite3_column_int64(stmt->get(), 0), sqlite3_column_int64(stmt->get(), 1)));
 }
 
 // One holding's work: the next stretch, or the whole count.

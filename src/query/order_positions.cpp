@@ -102,8 +102,8 @@ Result<bool> OrderPositions::add_sample(sqlite3* db) {
   // The last stretch: the entries after the last sample, fewer than kSpacing.
   Result<std::int64_t> in_group = q.count_in_group_after.integer(db, {last.key, integer_value(last.id)});
   if (!in_group) return in_group.failure();
-  Result<std::int64_t> above = last.key.type == SQLITE_NULL ? q.count_not_null.integer(db, {})
-                                                            : q.count_keys_above.integer(db, {last.key});
+  Result<std::int64_t> above =
+      last.key.type == SQLITE_NULL ? q.count_not_null.integer(db, {}) : q.count_keys_above.integer(db, {last.key});
   if (!above) return above.failure();
   ended_ = true;
   size_ = static_cast<std::int64_t>(samples_.size() - 1) * kSpacing + 1 + *in_group + *above;

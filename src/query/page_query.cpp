@@ -116,13 +116,11 @@ std::string matched_count_statement(const PageRequest& request) {
 std::string stretch_count_statement(const PageRequest& request, bool bounded) {
   // NOT INDEXED keeps the planner on the row-id range: a filter column's
   // index would be walked whole for every stretch.
-  return "SELECT COUNT(*) FROM " + quote_identifier(request.table) + " NOT INDEXED WHERE " +
-         condition_terms(request) + "id >= :from" + (bounded ? " AND id < :to" : "") + " AND deleted_at IS NULL";
+  return "SELECT COUNT(*) FROM " + quote_identifier(request.table) + " NOT INDEXED WHERE " + condition_terms(request) +
+         "id >= :from" + (bounded ? " AND id < :to" : "") + " AND deleted_at IS NULL";
 }
 
-std::string page_statement(const PageRequest& request) {
-  return page_select_head(request) + page_rows_clause(request);
-}
+std::string page_statement(const PageRequest& request) { return page_select_head(request) + page_rows_clause(request); }
 
 std::string page_rows_clause(const PageRequest& request) {
   // The unary + keeps the planner off the deleted_at index: nearly every row

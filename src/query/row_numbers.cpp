@@ -95,7 +95,8 @@ class OrdinalCounts {
         equal_before_id_(db, count_where("ordinal = ?1 AND id < ?2")),
         spread_(db, "SELECT (SELECT COUNT(*) FROM " + quoted_ + "), (SELECT min(ordinal) FROM " + quoted_ +
                         "), (SELECT max(ordinal) FROM " + quoted_ + ")"),
-        skip_(db, "SELECT ordinal, id FROM " + quoted_ + " WHERE ordinal >= ?1 ORDER BY ordinal, id LIMIT 1 OFFSET ?2") {}
+        skip_(db,
+              "SELECT ordinal, id FROM " + quoted_ + " WHERE ordinal >= ?1 ORDER BY ordinal, id LIMIT 1 OFFSET ?2") {}
 
   // Entries with a NULL ordinal and an id below `id`.
   Result<std::int64_t> nulls_before(std::int64_t id) { return null_before_id_.count({integer_value(id)}); }
@@ -175,7 +176,8 @@ Result<std::vector<double>> numbers_by_walk(sqlite3* db, std::string_view table,
   std::unordered_set<std::int64_t> deleted_ids;
   for (const KeyedRow& row : deleted) deleted_ids.insert(row.id);
 
-  Result<Statement> prepared_walk = prepare(db, "SELECT id FROM " + quote_identifier(table) + " ORDER BY ordinal ASC, id ASC");
+  Result<Statement> prepared_walk =
+      prepare(db, "SELECT id FROM " + quote_identifier(table) + " ORDER BY ordinal ASC, id ASC");
   if (!prepared_walk) return prepared_walk.failure();
   Statement walk = std::move(*prepared_walk);
   std::vector<double> numbers(rows.size());

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "query/sql_value.h"
 #include "core/result.h"
+#include "query/sql_value.h"
 
 namespace sheetlark {
 

@@ -51,9 +51,12 @@ std::string_view trimmed(std::string_view s) {
 
 int digit_value(char c, int base) {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    v = c - 'A' + 10;
   return v >= 0 && v < base ? v : -1;
 }
 
@@ -70,8 +73,10 @@ std::optional<double> prefixed_integer(std::string_view s, int base) {
       wide = true;
       value = static_cast<double>(exact);
     }
-    if (wide) value = value * base + d;
-    else exact = exact * base + d;
+    if (wide)
+      value = value * base + d;
+    else
+      exact = exact * base + d;
   }
   return wide ? value : static_cast<double>(exact);
 }
@@ -145,8 +150,10 @@ std::optional<double> script_number(std::string_view text) {
     s.remove_prefix(1);
   }
   std::optional<double> value;
-  if (s == "Infinity") value = std::numeric_limits<double>::infinity();
-  else value = decimal(s);
+  if (s == "Infinity")
+    value = std::numeric_limits<double>::infinity();
+  else
+    value = decimal(s);
   if (value && negative) *value = -*value;
   return value;
 }

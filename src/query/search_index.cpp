@@ -21,7 +21,7 @@ struct SearchIndexes::Index {
   SqliteDb db;                       // the index file's own connection
   std::vector<std::string> columns;  // the sheet's cell columns, as indexed
   std::shared_ptr<const TableMemos::ChangedRows> changed;
-  std::atomic<bool> ready{false};    // built: from then on used only under the connection lock
+  std::atomic<bool> ready{false};  // built: from then on used only under the connection lock
 
   ~Index() {
     db.reset();
@@ -183,7 +183,8 @@ Status SearchIndexes::build(SharedConnection& shared, const std::string& table, 
     started = true;
   }
 
-  std::string create = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; CREATE VIRTUAL TABLE pieces USING fts5(";
+  std::string create =
+      "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; CREATE VIRTUAL TABLE pieces USING fts5(";
   std::string insert = "INSERT INTO pieces (rowid";
   std::string values = ") VALUES (?";
   for (std::size_t i = 0; i < index->columns.size(); ++i) {
@@ -226,7 +227,8 @@ Status SearchIndexes::build(SharedConnection& shared, const std::string& table, 
           if (text == nullptr) {
             stretch.cells.emplace_back();
           } else {
-            stretch.cells.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(read->get(), column))));
+            stretch.cells.emplace_back(
+                std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(read->get(), column))));
           }
         }
       }

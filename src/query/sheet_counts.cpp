@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "core/sql_text.h"
+#include "core/sqlite_handle.h"
 #include "query/order_positions.h"
 #include "query/sheet_facts.h"
 #include "query/sql_value.h"
-#include "core/sql_text.h"
-#include "core/sqlite_handle.h"
 
 namespace sheetlark {
 
@@ -57,8 +57,8 @@ Result<std::int64_t> count_in_range(sqlite3* db, const PageRequest& request, con
   if (!from) return from;
   Result<std::int64_t> to = positions.position_of(db, **last);
   if (!to) return to;
-  Result<Statement> deleted = prepare(db, "SELECT COUNT(*)" + where + " AND id IN (SELECT id FROM " + t +
-                                              " WHERE deleted_at IS NOT NULL)");
+  Result<Statement> deleted =
+      prepare(db, "SELECT COUNT(*)" + where + " AND id IN (SELECT id FROM " + t + " WHERE deleted_at IS NOT NULL)");
   if (!deleted) return deleted.failure();
   sqlite3_bind_text64(deleted->get(), 1, filter.text.data(), filter.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (const int rc = sqlite3_step(deleted->get()); rc != SQLITE_ROW) return database_error(db, rc);

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "query/page_query.h"
 #include "core/result.h"
 #include "core/table_memos.h"
+#include "query/page_query.h"
 
 namespace sheetlark {
 

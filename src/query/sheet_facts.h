@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -43,8 +43,7 @@ class SheetFacts {
   Result<std::int64_t> live_rows(sqlite3* db);
   Result<std::shared_ptr<const DeletedRows>> deleted(sqlite3* db);
   // The deleted rows keyed by `key`, sorted by KeyedRowOrder{descending}.
-  Result<std::shared_ptr<const std::vector<KeyedRow>>> deleted_by(sqlite3* db, const std::string& key,
-                                                                  bool descending);
+  Result<std::shared_ptr<const std::vector<KeyedRow>>> deleted_by(sqlite3* db, const std::string& key, bool descending);
   // Whether some index of the sheet has `column` as its first column.
   Result<bool> leads_an_index(sqlite3* db, const std::string& column);
   // Positions in the order of `key`, which must lead an index.

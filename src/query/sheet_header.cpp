@@ -21,9 +21,9 @@ std::string column_list(std::string_view table, const std::vector<std::string>& 
 Result<std::optional<std::vector<std::string>>> read_header_row(sqlite3* db, std::string_view table,
                                                                 const std::vector<std::string>& columns) {
   // Found on the deleted_at index, which holds the few rows that are not live.
-  Result<Statement> prepared = prepare(db, "SELECT NULL" + column_list(table, columns) + " FROM " +
-                                               quote_identifier(table) + " WHERE deleted_at = " +
-                                               quote_literal(kHeaderRowMark) + " ORDER BY ordinal, id LIMIT 1");
+  Result<Statement> prepared =
+      prepare(db, "SELECT NULL" + column_list(table, columns) + " FROM " + quote_identifier(table) +
+                      " WHERE deleted_at = " + quote_literal(kHeaderRowMark) + " ORDER BY ordinal, id LIMIT 1");
   if (!prepared) return prepared.failure();
   sqlite3_stmt* stmt = prepared->get();
   const int rc = sqlite3_step(stmt);
@@ -48,9 +48,9 @@ Result<bool> first_row_looks_like_names(sqlite3* db, std::string_view table, con
               quote_identifier(date_column_of(column)) + " IS NOT NULL";
   }
   // The unary + keeps the planner on the ordinal index (see the page statement).
-  Result<Statement> prepared = prepare(db, select + " FROM " + quote_identifier(table) +
-                                               " WHERE +deleted_at IS NULL ORDER BY ordinal, id LIMIT " +
-                                               std::to_string(kHeaderSampleRows + 1));
+  Result<Statement> prepared =
+      prepare(db, select + " FROM " + quote_identifier(table) +
+                      " WHERE +deleted_at IS NULL ORDER BY ordinal, id LIMIT " + std::to_string(kHeaderSampleRows + 1));
   if (!prepared) return prepared.failure();
   sqlite3_stmt* stmt = prepared->get();
   const std::size_t n = columns.size();

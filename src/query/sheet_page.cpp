@@ -17,6 +17,9 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/sheet_layout.h"
+#include "core/sql_text.h"
+#include "core/sqlite_handle.h"
 #include "query/cell_text.h"
 #include "query/entry_walks.h"
 #include "query/row_numbers.h"
@@ -24,9 +27,6 @@
 #include "query/sheet_counts.h"
 #include "query/sheet_facts.h"
 #include "query/sql_value.h"
-#include "core/sheet_layout.h"
-#include "core/sql_text.h"
-#include "core/sqlite_handle.h"
 
 namespace sheetlark {
 
@@ -173,7 +173,6 @@ Status run_page_statement(sqlite3* db, sqlite3_stmt* stmt, const PageRequest& re
   return {};
 }
 
-
 // How many rows meet the conditions, once the page of `rows` rows has been
 // read. A page that came back short ended at the last matching row, so it
 // tells the count without a second pass over the sheet (a rare or absent
@@ -186,7 +185,6 @@ std::optional<std::int64_t> matched_from_page(const PageRequest& request, std::s
   }
   return std::nullopt;
 }
-
 
 // The request narrowed to the rows a search index names, when one can.
 Result<PageRequest> narrowed_by_index(const PageRequest& asked, SearchIndexes* search_indexes, std::int64_t total,

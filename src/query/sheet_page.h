@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "query/page_query.h"
-#include "query/sql_value.h"
 #include "core/result.h"
 #include "core/table_memos.h"
+#include "query/page_query.h"
+#include "query/sql_value.h"
 
 namespace sheetlark {
 
@@ -44,6 +44,7 @@ class SearchIndexes;
 
 // `search_indexes` (may be null) narrows a search to the rows an index names.
 Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequest& request,
-                                  MatchedCount count = MatchedCount::with_page, SearchIndexes* search_indexes = nullptr);
+                                  MatchedCount count = MatchedCount::with_page,
+                                  SearchIndexes* search_indexes = nullptr);
 
 }  // namespace sheetlark

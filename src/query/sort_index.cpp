@@ -79,8 +79,8 @@ enum class Commit { done, retry, give_up };
 
 // Commits the builder's transaction while holding the lock, when the
 // program's connection has no transaction open and is still on this file.
-Commit commit_under_lock(SharedConnection& shared, sqlite3* builder, BackgroundWriter& writer,
-                         const std::string& file, const std::stop_token& stop) {
+Commit commit_under_lock(SharedConnection& shared, sqlite3* builder, BackgroundWriter& writer, const std::string& file,
+                         const std::stop_token& stop) {
   for (;;) {
     {
       ConnectionLock lock(shared, std::try_to_lock);

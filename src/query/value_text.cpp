@@ -65,10 +65,8 @@ std::string blob_text(std::string_view bytes) {
 
 std::string column_text(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-      return std::to_string(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-      return real_text(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER: return std::to_string(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return real_text(sqlite3_column_double(stmt, column));
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       const int size = sqlite3_column_bytes(stmt, column);
@@ -80,8 +78,7 @@ std::string column_text(sqlite3_stmt* stmt, int column) {
       const int size = sqlite3_column_bytes(stmt, column);
       return blob_text(data == nullptr ? std::string_view() : std::string_view(data, static_cast<std::size_t>(size)));
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

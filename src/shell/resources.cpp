@@ -112,8 +112,9 @@ Result<std::string> expand_resource(const PackedResource& resource) {
   }
   return out;
 #else
-  return Error(ErrorKind::internal, "resource " + std::string(resource.path) + " is compressed, and this program "
-                                    "carries no Brotli decoder");
+  return Error(ErrorKind::internal, "resource " + std::string(resource.path) +
+                                        " is compressed, and this program "
+                                        "carries no Brotli decoder");
 #endif
 }
 
@@ -131,8 +132,6 @@ std::string_view content_type_for(std::string_view path) {
   return kUnknownKind;
 }
 
-std::string_view media_type_of(std::string_view content_type) {
-  return content_type.substr(0, content_type.find(';'));
-}
+std::string_view media_type_of(std::string_view content_type) { return content_type.substr(0, content_type.find(';')); }
 
 }  // namespace sheetlark

@@ -17,10 +17,10 @@ namespace sheetlark {
 enum class Packing { brotli, stored };
 
 struct PackedResource {
-  std::string_view path;       // absolute, e.g. "/assets/index-3f2a.js"
-  const char* data;            // a Brotli stream, or the file's bytes when stored
-  std::size_t compressed_size; // bytes at `data`
-  std::size_t size;            // bytes after expansion
+  std::string_view path;        // absolute, e.g. "/assets/index-3f2a.js"
+  const char* data;             // a Brotli stream, or the file's bytes when stored
+  std::size_t compressed_size;  // bytes at `data`
+  std::size_t size;             // bytes after expansion
   Packing packing = Packing::brotli;
 };
 

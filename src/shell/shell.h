@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "invoke/commands.h"
 #include "core/events.h"
 #include "core/result.h"
+#include "invoke/commands.h"
 
 namespace sheetlark {
 

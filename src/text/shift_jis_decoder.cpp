@@ -12,9 +12,7 @@
 namespace sheetlark::text {
 namespace {
 
-bool is_shift_jis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
+bool is_shift_jis_lead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // The code point of a lead/trail pair, or 0 if it has none.
 char32_t shift_jis_pair(unsigned char lead, unsigned char trail) {

@@ -38,8 +38,7 @@ inline std::string escaped(std::string_view text) {
 // shorter than the options asked for reads as zeros.
 class InputReader {
  public:
-  InputReader(const std::uint8_t* data, std::size_t size)
-      : rest_(reinterpret_cast<const char*>(data), size) {}
+  InputReader(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
 
   std::uint8_t byte() {
     if (rest_.empty()) return 0;
@@ -57,7 +56,7 @@ class InputReader {
 
 // Stops the run unless `condition` holds; `detail` is any expression giving a
 // std::string that explains the values involved.
-#define FUZZ_CHECK(condition, detail)                                     \
-  do {                                                                    \
+#define FUZZ_CHECK(condition, detail)                                                    \
+  do {                                                                                   \
     if (!(condition)) ::sheetlark::fuzz::fail(__FILE__, __LINE__, #condition, (detail)); \
   } while (false)

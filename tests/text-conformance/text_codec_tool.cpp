@@ -104,8 +104,7 @@ int main() {
     } else if (encoding && command == "l") {
       sheetlark::decode_line(from_hex(second), *encoding, result);
       append_hex(answer, result);
-    } else if (encoding && command == "e" &&
-               (*encoding == Encoding::shift_jis || *encoding == Encoding::euc_jp)) {
+    } else if (encoding && command == "e" && (*encoding == Encoding::shift_jis || *encoding == Encoding::euc_jp)) {
       result.clear();
       if (*encoding == Encoding::shift_jis) {
         sheetlark::encode_shift_jis(from_hex(second), result);

@@ -43,9 +43,9 @@ void on_view_close(WebKitWebView* view, gpointer) {
 void on_window_destroy(GtkWidget* widget, gpointer data) {
   auto* state = static_cast<ShellState*>(data);
   auto& windows = state->windows;
-  windows.erase(std::remove_if(windows.begin(), windows.end(),
-                               [&](const auto& w) { return GTK_WIDGET(w->window) == widget; }),
-                windows.end());
+  windows.erase(
+      std::remove_if(windows.begin(), windows.end(), [&](const auto& w) { return GTK_WIDGET(w->window) == widget; }),
+      windows.end());
   if (windows.empty()) gtk_main_quit();
 }
 
@@ -72,10 +72,10 @@ AppWindow& open_window(ShellState& state, const WindowSpec& spec) {
     gtk_window_set_geometry_hints(app->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
 
-  app->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                      //
-                                           "web-context", state.context.get(),                         //
-                                           "settings", state.settings.get(),                           //
-                                           "is-controlled-by-automation", state.automation_active,     //
+  app->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                                    //
+                                           "web-context", state.context.get(),                      //
+                                           "settings", state.settings.get(),                        //
+                                           "is-controlled-by-automation", state.automation_active,  //
                                            nullptr));
   gtk_container_add(GTK_CONTAINER(app->window), GTK_WIDGET(app->view));
 

@@ -15,7 +15,7 @@ struct WindowSpec {
   int width = 800;
   int height = 600;
   std::string title;
-  int min_width = 0;   // 0: no minimum
+  int min_width = 0;  // 0: no minimum
   int min_height = 0;
 };
 

@@ -43,7 +43,8 @@ void add_filters(GtkFileChooser* chooser, const OrderedJson& args) {
     auto extensions = entry.find("extensions");
     if (extensions != entry.end() && extensions->is_array()) {
       for (const OrderedJson& extension : *extensions) {
-        if (extension.is_string()) gtk_file_filter_add_pattern(filter, pattern_for(extension.get<std::string>()).c_str());
+        if (extension.is_string())
+          gtk_file_filter_add_pattern(filter, pattern_for(extension.get<std::string>()).c_str());
       }
     }
     gtk_file_chooser_add_filter(chooser, filter);

@@ -25,8 +25,8 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, gu
   return TRUE;
 }
 
-void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
-                           guint, guint time, gpointer data) {
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+                           guint time, gpointer data) {
   auto* state = static_cast<ShellState*>(data);
   AppWindow* app = state->find(WEBKIT_WEB_VIEW(widget));
   if (!app || !app->drop_pending || gtk_selection_data_get_target(selection) != uri_list_atom()) return;

@@ -24,7 +24,8 @@ void delete_string(gpointer data) { delete static_cast<std::string*>(data); }
 
 }  // namespace
 
-SchemeAnswer::SchemeAnswer(WebKitURISchemeRequest* request) : request_(GObjectRef<WebKitURISchemeRequest>::share(request)) {}
+SchemeAnswer::SchemeAnswer(WebKitURISchemeRequest* request)
+    : request_(GObjectRef<WebKitURISchemeRequest>::share(request)) {}
 
 void SchemeAnswer::send(int status, std::string body, std::string_view content_type) {
   if (!request_) return;

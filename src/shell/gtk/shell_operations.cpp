@@ -29,8 +29,7 @@ std::string text_arg(const OrderedJson& args, const char* key) {
 
 int int_arg(const OrderedJson& args, const char* key, int fallback) {
   auto it = args.find(key);
-  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>())
-                                                                          : fallback;
+  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>()) : fallback;
 }
 
 void version(Call& call) { call.answer->json(200, to_json_text(call.state.config.version)); }
@@ -73,7 +72,8 @@ void create_window(Call& call) {
   spec.width = int_arg(call.args, "width", 800);
   spec.height = int_arg(call.args, "height", 600);
   if (spec.label.empty()) return call.answer->fail(400, "a window needs a label");
-  if (call.state.find(spec.label)) return call.answer->fail(400, "a window labelled " + spec.label + " is already open");
+  if (call.state.find(spec.label))
+    return call.answer->fail(400, "a window labelled " + spec.label + " is already open");
   if (spec.address.find("://") != std::string::npos) {
     return call.answer->fail(400, "a window shows only addresses inside the program: " + spec.address);
   }
@@ -96,15 +96,9 @@ void save_dialog(Call& call) { show_save_dialog(call.caller.window, call.args, s
 
 const std::map<std::string, Operation, std::less<>>& operations() {
   static const std::map<std::string, Operation, std::less<>> table = {
-      {"version", version},
-      {"set_title", set_title},
-      {"open_dialog", open_dialog},
-      {"save_dialog", save_dialog},
-      {"documents_dir", documents_dir},
-      {"read_clipboard", read_clipboard},
-      {"list_windows", list_windows},
-      {"create_window", create_window},
-      {"focus_window", focus_window},
+      {"version", version},           {"set_title", set_title},         {"open_dialog", open_dialog},
+      {"save_dialog", save_dialog},   {"documents_dir", documents_dir}, {"read_clipboard", read_clipboard},
+      {"list_windows", list_windows}, {"create_window", create_window}, {"focus_window", focus_window},
   };
   return table;
 }

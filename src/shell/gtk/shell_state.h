@@ -24,9 +24,9 @@ inline constexpr std::string_view kMainLabel = "main";
 
 struct AppWindow {
   std::string label;
-  GtkWindow* window = nullptr;   // owned by GTK as a toplevel
-  WebKitWebView* view = nullptr; // child of `window`
-  bool drop_pending = false;     // the data of a file drop has been asked for
+  GtkWindow* window = nullptr;    // owned by GTK as a toplevel
+  WebKitWebView* view = nullptr;  // child of `window`
+  bool drop_pending = false;      // the data of a file drop has been asked for
 };
 
 struct ShellState {

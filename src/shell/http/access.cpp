@@ -18,7 +18,8 @@ constexpr std::string_view kShellPrefix = "/shell/";
 Refusal refuse(int status) {
   switch (status) {
     case 400: return {400, "リクエストを読み取れません。"};
-    case 401: return {401, "秘密の鍵がありません。sheetlark --serve が表示したアドレス (…/?token=…) を開いてください。"};
+    case 401:
+      return {401, "秘密の鍵がありません。sheetlark --serve が表示したアドレス (…/?token=…) を開いてください。"};
     case 403: return {403, "このサーバーのページ以外からの変更は受け付けません。"};
     case 405: return {405, "このメソッドは使えません。"};
     case 411: return {411, "アップロードには長さ (Content-Length) が必要です。"};
@@ -30,7 +31,8 @@ Refusal refuse(int status) {
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -55,8 +57,9 @@ bool is_ipv4_literal(std::string_view text) {
 bool is_ipv6_literal(std::string_view text) {  // "[...]" as a Host header writes it
   if (text.size() < 4 || text.front() != '[' || text.back() != ']') return false;
   const std::string_view inside = text.substr(1, text.size() - 2);
-  return inside.find(':') != std::string_view::npos &&
-         std::all_of(inside.begin(), inside.end(), [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
+  return inside.find(':') != std::string_view::npos && std::all_of(inside.begin(), inside.end(), [](unsigned char c) {
+           return std::isxdigit(c) || c == ':' || c == '.';
+         });
 }
 
 // The Host header names this server: its address (or, bound to loopback,

@@ -12,7 +12,9 @@ namespace {
 class BrowserShell : public DesktopShell {
  public:
   BrowserShell(std::unique_ptr<HttpServer> server, std::string address, bool open_browser)
-      : server_(std::move(server)), events_(server_->event_sink()), address_(std::move(address)),
+      : server_(std::move(server)),
+        events_(server_->event_sink()),
+        address_(std::move(address)),
         open_browser_(open_browser) {}
 
   std::shared_ptr<EventSink> event_sink() override { return events_; }

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -42,7 +43,8 @@ struct Entry {
 Result<OrderedJson> list_folder(const std::string& folder_text, const std::vector<std::string>& extensions) {
   std::error_code error;
   const fs::path asked = path_from_utf8(folder_text.empty() ? documents_folder() : folder_text);
-  if (!asked.is_absolute()) return Error(ErrorKind::bad_argument, "フォルダーは絶対パスで指定してください: " + folder_text);
+  if (!asked.is_absolute())
+    return Error(ErrorKind::bad_argument, "フォルダーは絶対パスで指定してください: " + folder_text);
   fs::path folder = fs::weakly_canonical(asked, error).lexically_normal();
   if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // "a/b/" is "a/b"
   // A file's path lists its folder, with the file chosen.

@@ -112,8 +112,9 @@ void Connection::read_next() {
   // head. (Not boost::none: Beast 1.74 compares a length with it as greater.)
   header_->body_limit(std::numeric_limits<std::uint64_t>::max());
   stream_.expires_after(kReadTimeout);
-  http::async_read_header(stream_, buffer_, *header_,
-                          [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
+  http::async_read_header(
+      stream_, buffer_, *header_,
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
 }
 
 void Connection::on_header(beast::error_code error) {
@@ -245,11 +246,13 @@ void Connection::read_body_piece() {
     return body->done(std::move(body->parser->get().body()));
   }
   stream_.expires_after(kReadTimeout);
-  http::async_read_some(stream_, buffer_, *body_->parser, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error == http::error::body_limit) return self->send_text(413, "リクエストが大きすぎます。", true);
-    if (error) return self->close();
-    self->read_body_piece();
-  });
+  http::async_read_some(stream_, buffer_, *body_->parser,
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error == http::error::body_limit)
+                            return self->send_text(413, "リクエストが大きすぎます。", true);
+                          if (error) return self->close();
+                          self->read_body_piece();
+                        });
 }
 
 void Connection::run_command(const std::string& name, std::string body) {
@@ -278,7 +281,8 @@ void Connection::run_shell_operation(const std::string& name, const std::string&
   if (name == "version") return send_json(200, json_string(core_->version));
   if (name == "documents_dir") return send_json(200, json_string(documents_folder()));
   if (name != "list_folder") return send_json(404, json_string("unknown shell operation: " + name));
-  if (args.is_discarded() || !args.is_object()) return send_json(400, json_string("the arguments are not a JSON object"));
+  if (args.is_discarded() || !args.is_object())
+    return send_json(400, json_string("the arguments are not a JSON object"));
 
   std::string folder;
   if (auto path = args.find("path"); path != args.end() && path->is_string()) folder = path->get<std::string>();
@@ -292,7 +296,8 @@ void Connection::run_shell_operation(const std::string& name, const std::string&
     Result<OrderedJson> listing = list_folder(folder, extensions);
     std::string json = listing ? to_json_text(*listing) : json_string(listing.error());
     const int status = listing ? 200 : 400;
-    net::post(self->core_->io, [self, status, json = std::move(json)]() mutable { self->send_json(status, std::move(json)); });
+    net::post(self->core_->io,
+              [self, status, json = std::move(json)]() mutable { self->send_json(status, std::move(json)); });
   });
 }
 
@@ -324,15 +329,17 @@ void Connection::read_upload_piece() {
   upload_->parser->get().body().data = upload_->chunk.data();
   upload_->parser->get().body().size = upload_->chunk.size();
   stream_.expires_after(kReadTimeout);
-  http::async_read_some(stream_, buffer_, *upload_->parser, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error == http::error::need_buffer) error = {};
-    if (error) return self->end_upload(0, "");
-    Upload& upload = *self->upload_;
-    const std::size_t got = upload.chunk.size() - upload.parser->get().body().size;
-    upload.out.write(upload.chunk.data(), static_cast<std::streamsize>(got));
-    if (!upload.out) return self->end_upload(500, "アップロード先に書き込めません: " + utf8_of(upload.file));
-    self->read_upload_piece();
-  });
+  http::async_read_some(stream_, buffer_, *upload_->parser,
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error == http::error::need_buffer) error = {};
+                          if (error) return self->end_upload(0, "");
+                          Upload& upload = *self->upload_;
+                          const std::size_t got = upload.chunk.size() - upload.parser->get().body().size;
+                          upload.out.write(upload.chunk.data(), static_cast<std::streamsize>(got));
+                          if (!upload.out)
+                            return self->end_upload(500, "アップロード先に書き込めません: " + utf8_of(upload.file));
+                          self->read_upload_piece();
+                        });
 }
 
 // An upload that failed: its file goes; `status` 0 means the connection broke
@@ -341,8 +348,10 @@ void Connection::end_upload(int status, const std::string& text) {
   upload_->out.close();
   core_->uploads.discard(upload_->file);
   upload_.reset();
-  if (status) send_text(status, text, true);
-  else close();
+  if (status)
+    send_text(status, text, true);
+  else
+    close();
 }
 
 void Connection::send_download() {
@@ -374,10 +383,11 @@ void Connection::send_download() {
   response.body().more = true;
   download_->serializer.emplace(response);
   stream_.expires_after(kWriteTimeout);
-  http::async_write_header(stream_, *download_->serializer, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error) return self->close();
-    self->write_download_piece();
-  });
+  http::async_write_header(stream_, *download_->serializer,
+                           [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             if (error) return self->close();
+                             self->write_download_piece();
+                           });
 }
 
 // The file a piece at a time after the header; the serializer answers
@@ -394,16 +404,17 @@ void Connection::write_download_piece() {
   body.size = got;
   body.more = download.left > 0;
   stream_.expires_after(kWriteTimeout);
-  http::async_write_some(stream_, *download.serializer, [self = shared_from_this()](beast::error_code error, std::size_t) {
-    if (error == http::error::need_buffer) error = {};
-    if (error) return self->close();
-    if (self->download_->serializer->is_done()) {
-      const bool keep = self->download_->response.keep_alive();
-      self->download_.reset();
-      return keep ? self->read_next() : self->close();
-    }
-    self->write_download_piece();
-  });
+  http::async_write_some(stream_, *download.serializer,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                           if (error == http::error::need_buffer) error = {};
+                           if (error) return self->close();
+                           if (self->download_->serializer->is_done()) {
+                             const bool keep = self->download_->response.keep_alive();
+                             self->download_.reset();
+                             return keep ? self->read_next() : self->close();
+                           }
+                           self->write_download_piece();
+                         });
 }
 
 void Connection::open_event_stream() {

@@ -26,9 +26,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 // event streams, and stop on SIGINT or SIGTERM. Everything runs on the one
 // thread that calls run(); commands answer from the runner's threads and
 // events come from the workers, both by posting to that thread.
-#include "shell/http/http_internal.h"
 #include "shell/http/http_server.h"
+#include "shell/http/http_internal.h"
 
 #include <csignal>
 

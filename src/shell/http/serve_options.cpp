@@ -11,7 +11,8 @@ Result<unsigned short> port_number(std::string_view text) {
   unsigned value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < 1 || value > 65535) {
-    return Error(ErrorKind::bad_argument, "--port には 1 から 65535 までの番号を指定してください: " + std::string(text));
+    return Error(ErrorKind::bad_argument,
+                 "--port には 1 から 65535 までの番号を指定してください: " + std::string(text));
   }
   return static_cast<unsigned short>(value);
 }
@@ -49,7 +50,8 @@ Result<ServeOptions> parse_serve_options(const std::vector<std::string>& args) {
     } else if (arg == "--no-browser") {
       options.open_browser = false;
     } else {
-      return Error(ErrorKind::bad_argument, "知らないオプションです: " + std::string(arg) + " (ファイルなら -- の後に指定してください)");
+      return Error(ErrorKind::bad_argument,
+                   "知らないオプションです: " + std::string(arg) + " (ファイルなら -- の後に指定してください)");
     }
   }
   options.files.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());

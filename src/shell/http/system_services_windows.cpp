@@ -59,7 +59,8 @@ bool has_desktop_session() { return true; }
 
 bool open_in_default_browser(const std::string& url) {
   const std::wstring wide = wide_of(url);
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 

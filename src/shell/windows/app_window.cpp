@@ -100,8 +100,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     case WM_DESTROY:
       if (g_state) close_window(*g_state, hwnd);
       return 0;
-    default:
-      return DefWindowProcW(hwnd, message, wparam, lparam);
+    default: return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 }
 
@@ -176,8 +175,8 @@ void post_to_ui(std::function<void()> task) {
 
 bool start_ui_dispatcher() {
   if (!register_classes()) return false;
-  HWND hwnd = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
   g_dispatcher.store(hwnd);
   return hwnd != nullptr;
 }
@@ -213,25 +212,26 @@ bool open_window(ShellState& state, const WindowSpec& spec) {
 
   // The window may close before WebView2 answers: look it up again by handle.
   ShellState* shell = &state;
-  auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                           ICoreWebView2Controller*>(
-      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-      [shell, hwnd](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
-        AppWindow* target = shell->find(hwnd);
-        if (!target) {
-          if (controller) controller->Close();
-          return S_OK;
-        }
-        if (FAILED(result) || !controller) {
-          MessageBoxW(hwnd, L"ウィンドウの表示を準備できませんでした (WebView2)。", L"Sheetlark", MB_OK | MB_ICONERROR);
-          DestroyWindow(hwnd);
-          return S_OK;
-        }
-        target->controller = ComPtr<ICoreWebView2Controller>::share(controller);
-        controller->get_CoreWebView2(target->view.put());
-        set_up_web_view(*shell, *target);
-        return S_OK;
-      });
+  auto done =
+      make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>(
+          IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+          [shell, hwnd](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
+            AppWindow* target = shell->find(hwnd);
+            if (!target) {
+              if (controller) controller->Close();
+              return S_OK;
+            }
+            if (FAILED(result) || !controller) {
+              MessageBoxW(hwnd, L"ウィンドウの表示を準備できませんでした (WebView2)。", L"Sheetlark",
+                          MB_OK | MB_ICONERROR);
+              DestroyWindow(hwnd);
+              return S_OK;
+            }
+            target->controller = ComPtr<ICoreWebView2Controller>::share(controller);
+            controller->get_CoreWebView2(target->view.put());
+            set_up_web_view(*shell, *target);
+            return S_OK;
+          });
   if (FAILED(state.environment->CreateCoreWebView2Controller(hwnd, done.get()))) {
     DestroyWindow(hwnd);
     return false;

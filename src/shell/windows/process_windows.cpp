@@ -53,8 +53,7 @@ BOOL WINAPI on_console_event(DWORD event) {
       std::raise(SIGTERM);
       Sleep(5000);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -54,8 +54,8 @@ std::string read_all(IStream* stream) {
   return body;
 }
 
-void respond(ShellState& state, ICoreWebView2WebResourceRequestedEventArgs* args, int status,
-             const std::string& bytes, std::string_view content_type) {
+void respond(ShellState& state, ICoreWebView2WebResourceRequestedEventArgs* args, int status, const std::string& bytes,
+             std::string_view content_type) {
   ComPtr<IStream> content = ComPtr<IStream>::adopt(
       SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
   const std::wstring headers =
@@ -127,18 +127,17 @@ HRESULT on_request(ShellState& state, ICoreWebView2* sender, ICoreWebView2WebRes
     }
     // The runner answers from its own thread; the answer is written on the
     // UI thread, where WebView2's objects live.
-    state.commands(path.substr(kCommandPrefix.size()), std::move(body),
-                   [shell, deferred](CommandOutcome outcome) {
-                     post_to_ui([shell, deferred, outcome = std::move(outcome)] {
-                       deferred.complete(*shell, http_status(outcome.status), outcome.json);
-                     });
-                   });
+    state.commands(path.substr(kCommandPrefix.size()), std::move(body), [shell, deferred](CommandOutcome outcome) {
+      post_to_ui([shell, deferred, outcome = std::move(outcome)] {
+        deferred.complete(*shell, http_status(outcome.status), outcome.json);
+      });
+    });
     return S_OK;
   }
   // Shell operations may show a modal dialog: they run after this handler
   // has returned.
-  post_to_ui([shell, deferred, sender = ComPtr<ICoreWebView2>::share(sender),
-              op = path.substr(kShellPrefix.size()), body = std::move(body)] {
+  post_to_ui([shell, deferred, sender = ComPtr<ICoreWebView2>::share(sender), op = path.substr(kShellPrefix.size()),
+              body = std::move(body)] {
     run_shell_operation(*shell, shell->find(sender.get()), op, body,
                         [shell, deferred](int status, std::string json) { deferred.complete(*shell, status, json); });
   });

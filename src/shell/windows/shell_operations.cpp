@@ -39,8 +39,7 @@ std::string text_arg(const OrderedJson& args, const char* key) {
 
 int int_arg(const OrderedJson& args, const char* key, int fallback) {
   auto it = args.find(key);
-  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>())
-                                                                          : fallback;
+  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>()) : fallback;
 }
 
 // The filters as the dialogs want them: "CSV" with "*.csv;*.tsv"; "*" is
@@ -73,7 +72,8 @@ Filters filters_of(const OrderedJson& args) {
     out.names.push_back(wide_from_utf8(text_arg(entry, "name")));
     out.patterns.push_back(std::move(pattern));
   }
-  for (std::size_t i = 0; i < out.names.size(); ++i) out.specs.push_back({out.names[i].c_str(), out.patterns[i].c_str()});
+  for (std::size_t i = 0; i < out.names.size(); ++i)
+    out.specs.push_back({out.names[i].c_str(), out.patterns[i].c_str()});
   return out;
 }
 
@@ -97,7 +97,8 @@ void open_dialog(const Call& call) {
   if (!filters.specs.empty()) dialog->SetFileTypes(static_cast<UINT>(filters.specs.size()), filters.specs.data());
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
-  dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST | (multiple ? static_cast<FILEOPENDIALOGOPTIONS>(FOS_ALLOWMULTISELECT) : FILEOPENDIALOGOPTIONS{0}));
+  dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST |
+                     (multiple ? static_cast<FILEOPENDIALOGOPTIONS>(FOS_ALLOWMULTISELECT) : FILEOPENDIALOGOPTIONS{0}));
   dialog->SetTitle(L"ファイルを開く");
   OrderedJson result = nullptr;
   if (SUCCEEDED(dialog->Show(call.caller.hwnd))) {

@@ -117,14 +117,14 @@ ComPtr<ICoreWebView2Environment> start_environment() {
   if (!loader.create_environment) return {};
   ComPtr<ICoreWebView2Environment> environment;
   bool done = false;
-  auto handler = win::make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                                   ICoreWebView2Environment*>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [&environment, &done](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
-        if (SUCCEEDED(result) && created) environment = ComPtr<ICoreWebView2Environment>::share(created);
-        done = true;
-        return S_OK;
-      });
+  auto handler =
+      win::make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
+          IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+          [&environment, &done](HRESULT result, ICoreWebView2Environment* created) -> HRESULT {
+            if (SUCCEEDED(result) && created) environment = ComPtr<ICoreWebView2Environment>::share(created);
+            done = true;
+            return S_OK;
+          });
   const std::wstring folder = user_data_folder();
   if (FAILED(loader.create_environment(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, handler.get()))) {
     return {};

@@ -32,8 +32,8 @@ static void on_drag_begin(GtkWidget *widget, GdkDragContext *context, gpointer u
 
 static void on_drag_end(GtkWidget *widget, GdkDragContext *context, gpointer user_data) { say("end"); }
 
-static void on_drag_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data, guint info,
-                             guint time, gpointer user_data) {
+static void on_drag_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data, guint info, guint time,
+                             gpointer user_data) {
   gtk_selection_data_set_uris(data, uris);
 }
 

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t columns = 1 + input.byte() % 4;
 
   FieldFormat format;
-  format.encoding = (options & 3) == 1 ? OutputEncoding::shift_jis
+  format.encoding = (options & 3) == 1   ? OutputEncoding::shift_jis
                     : (options & 3) == 2 ? OutputEncoding::euc_jp
                                          : OutputEncoding::utf8;
   format.quote_all = (options & 4) != 0;
@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // than the rest of the run.
   std::istringstream in(file);
   LineReader lines(256);
-  const Status status = lines.read(in, [&](std::string_view line, LineBreak kind) { return import.import_line(line, kind); });
+  const Status status =
+      lines.read(in, [&](std::string_view line, LineBreak kind) { return import.import_line(line, kind); });
   FUZZ_CHECK(status.ok(), status.error());
   import.finish("");
 
@@ -138,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(rows.size() == skipped + values.size() / columns,
              std::to_string(rows.size() - skipped) + " rows read back, " + std::to_string(values.size() / columns) +
                  " written: " + escaped(file.substr(0, 200)));
-  FUZZ_CHECK(state.encoding == import_encoding(format.encoding), "read back in another encoding: " + escaped(file.substr(0, 200)));
+  FUZZ_CHECK(state.encoding == import_encoding(format.encoding),
+             "read back in another encoding: " + escaped(file.substr(0, 200)));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::vector<std::string>& row = rows[skipped + i / columns];
     FUZZ_CHECK(row.size() >= columns, "a short row read back from " + escaped(file.substr(0, 200)));

@@ -73,7 +73,11 @@ std::vector<Character> characters(std::string_view s) {
   std::vector<Character> out;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    std::size_t length = b < 0x80                 ? 1
+                         : b >= 0xC2 && b <= 0xDF ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
     char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     bool ok = length > 0 && i + length <= s.size();
     for (std::size_t k = 1; ok && k < length; ++k) {
@@ -82,7 +86,9 @@ std::vector<Character> characters(std::string_view s) {
       c = (c << 6) | (t & 0x3F);
     }
     // Overlong forms, surrogates and code points past U+10FFFF are no characters.
-    if (ok && ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+    if (ok &&
+        ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+      ok = false;
     if (!ok) {
       out.push_back({0xFFFFFFFF, i, i + 1});
       ++i;

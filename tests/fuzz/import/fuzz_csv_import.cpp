@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "../fuzz_support.h"
+#include "core/sheet_layout.h"
 #include "import/import_reader.h"
 #include "import/line_reader.h"
 #include "import/parse_record.h"
-#include "core/sheet_layout.h"
 #include "import/sheet_writer.h"
 #include "text/encoding.h"
 
@@ -213,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     std::istringstream in(file);
     LineReader reader(block_size);
-    const Status status = reader.read(in, [&](std::string_view line, LineBreak kind) { return import.import_line(line, kind); });
+    const Status status =
+        reader.read(in, [&](std::string_view line, LineBreak kind) { return import.import_line(line, kind); });
     FUZZ_CHECK(status.ok(), status.error());
     import.finish("");
   }

@@ -117,7 +117,8 @@ std::string reference_utf16(std::string_view bytes, bool big_endian) {
       lead_byte = b;
       continue;
     }
-    char32_t unit = big_endian ? (static_cast<char32_t>(lead_byte) << 8) | b : (static_cast<char32_t>(b) << 8) | lead_byte;
+    char32_t unit =
+        big_endian ? (static_cast<char32_t>(lead_byte) << 8) | b : (static_cast<char32_t>(b) << 8) | lead_byte;
     lead_byte = -1;
     if (lead_surrogate != 0) {
       const char32_t lead = lead_surrogate;
@@ -222,7 +223,8 @@ void check_decoding(std::string_view line) {
     decode_line(line, encoding, reused);
     FUZZ_CHECK(reused == text, context + "; into a reused buffer " + escaped(reused.substr(0, 64)));
     const bool legacy = encoding == Encoding::shift_jis || encoding == Encoding::euc_jp;
-    const bool marked = line.starts_with("\xEF\xBB\xBF") || line.starts_with("\xFE\xFF") || line.starts_with("\xFF\xFE");
+    const bool marked =
+        line.starts_with("\xEF\xBB\xBF") || line.starts_with("\xFE\xFF") || line.starts_with("\xFF\xFE");
     if (!legacy || marked) {
       const std::string expected = expected_line(line, encoding);
       FUZZ_CHECK(text == expected, context + "; expected " + escaped(std::string_view(expected).substr(0, 64)));

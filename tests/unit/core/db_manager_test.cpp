@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../support/sheet_fixture.h"
 #include "../support/scratch_dir.h"
+#include "../support/sheet_fixture.h"
 #include "invoke/commands.h"
 
 namespace sheetlark {
@@ -24,16 +24,15 @@ class StorageSwitch : public ::testing::Test {
   fs::path dir = testing::scratch_dir("storage");
   DbManager db = testing::make_memory_db();
 
-  void SetUp() override {
-    testing::make_sheet(db, "Tsheet", 1, {{"a"}, {"b"}});
-  }
+  void SetUp() override { testing::make_sheet(db, "Tsheet", 1, {{"a"}, {"b"}}); }
 
   std::vector<std::string> tables_in(const fs::path& file) {
     Result<SqliteDb> opened = open_database(file.string());
     if (!opened) throw std::runtime_error(opened.error());
     DbManager other{std::make_shared<SharedConnection>(std::move(*opened))};
     std::vector<std::string> names;
-    for (auto& row : read_rows(other, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+    for (auto& row : read_rows(
+             other, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
       names.push_back(row[0]);
     }
     return names;
@@ -126,7 +125,8 @@ TEST(ConnectionLock, AnUnusableLockRefusesEveryCommandWithItsText) {
 TEST(ConnectionLock, AStopBeforeTheFirstStepStillStopsTheStatement) {
   DbManager db = testing::make_memory_db();
   // About a second of work if the stop were lost: the test then fails instead of hanging.
-  const char* counting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT count(*) FROM n";
+  const char* counting =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT count(*) FROM n";
   {
     ConnectionLock lock(*db.connection);
     InterruptibleWork interruptible(lock);

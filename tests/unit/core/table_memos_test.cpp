@@ -29,13 +29,16 @@ const Change kChanges[] = {
     {"a delete of every row at once", "DELETE FROM \"Tsheet\"", true},
     {"a name in another case", "UPDATE \"TSHEET\" SET col_1 = 'q' WHERE id = 1", true},
     {"a committed transaction", "BEGIN; UPDATE \"Tsheet\" SET col_1 = 'q'; COMMIT", true},
-    {"the table made again", "DROP TABLE \"Tsheet\"; CREATE TABLE \"Tsheet\" (id INTEGER PRIMARY KEY, col_1 TEXT)", true},
+    {"the table made again", "DROP TABLE \"Tsheet\"; CREATE TABLE \"Tsheet\" (id INTEGER PRIMARY KEY, col_1 TEXT)",
+     true},
     {"a column added", "ALTER TABLE \"Tsheet\" ADD COLUMN extra TEXT", true},
-    {"a rename over it",
-     "ALTER TABLE \"Tsheet\" RENAME TO \"Tgone\"; ALTER TABLE \"Tother\" RENAME TO \"Tsheet\"", true},
+    {"a rename over it", "ALTER TABLE \"Tsheet\" RENAME TO \"Tgone\"; ALTER TABLE \"Tother\" RENAME TO \"Tsheet\"",
+     true},
     {"a temporary table hiding it", "CREATE TEMP TABLE \"Tsheet\" (col_1 TEXT)", true},
-    {"a trigger's change", "CREATE TEMP TRIGGER t AFTER UPDATE ON \"Tother\" BEGIN "
-                           "UPDATE \"Tsheet\" SET col_1 = 'w'; END; UPDATE \"Tother\" SET col_1 = 'v'", true},
+    {"a trigger's change",
+     "CREATE TEMP TRIGGER t AFTER UPDATE ON \"Tother\" BEGIN "
+     "UPDATE \"Tsheet\" SET col_1 = 'w'; END; UPDATE \"Tother\" SET col_1 = 'v'",
+     true},
 };
 
 class TableMemosTest : public ::testing::TestWithParam<Change> {};
@@ -49,8 +52,7 @@ TEST_P(TableMemosTest, ForgetsWhatAChangeMayHaveMadeWrong) {
     lock.memos().find("Tsheet")->emplace<int>(1);
     lock.memos().find("Tother")->emplace<int>(2);
   }
-  (void)with_connection(*db.connection, kPoisonedLockText,
-                        [&](sqlite3* c) { return exec(c, GetParam().statements); });
+  (void)with_connection(*db.connection, kPoisonedLockText, [&](sqlite3* c) { return exec(c, GetParam().statements); });
   ConnectionLock lock(*db.connection);
   std::any* memo = lock.memos().find("Tsheet");
   ASSERT_NE(memo, nullptr);

@@ -16,14 +16,17 @@ namespace {
 TEST(Workers, WhatEscapesAWorkerIsReportedAndTheOthersGoOn) {
   Workers workers;
   std::promise<std::string> escaped_alloc, escaped_error;
-  workers.start("Ta", [](std::stop_token) { throw std::bad_alloc(); },
-                [&](const std::string& what) { escaped_alloc.set_value(what); });
-  workers.start("Tb", [](std::stop_token) { throw std::runtime_error("disk on fire"); },
-                [&](const std::string& what) { escaped_error.set_value(what); });
+  workers.start(
+      "Ta", [](std::stop_token) { throw std::bad_alloc(); },
+      [&](const std::string& what) { escaped_alloc.set_value(what); });
+  workers.start(
+      "Tb", [](std::stop_token) { throw std::runtime_error("disk on fire"); },
+      [&](const std::string& what) { escaped_error.set_value(what); });
   EXPECT_EQ(escaped_alloc.get_future().get(), "メモリが不足しています (std::bad_alloc)");
   EXPECT_EQ(escaped_error.get_future().get(), "内部エラー (disk on fire)");
   std::atomic<bool> ran{false};
-  workers.start("Tc", [&](std::stop_token) { ran = true; }, [](const std::string&) {});
+  workers.start(
+      "Tc", [&](std::stop_token) { ran = true; }, [](const std::string&) {});
   workers.stop_all();
   EXPECT_TRUE(ran);
 }
@@ -44,7 +47,8 @@ TEST(Workers, StopReachesOnlyItsKeyAndStopAllJoinsTheRest) {
   EXPECT_EQ(stopped, 2);
   // After stop_all nothing new starts.
   std::atomic<bool> ran{false};
-  workers.start("Tlate", [&](std::stop_token) { ran = true; }, [](const std::string&) {});
+  workers.start(
+      "Tlate", [&](std::stop_token) { ran = true; }, [](const std::string&) {});
   workers.stop_all();
   EXPECT_FALSE(ran);
 }

@@ -32,7 +32,11 @@ TEST(CsvField, QuotingAndLineBreakEscapes) {
       {false, true, "no break", "no break"},
       // A leading U+FEFF would read back as a byte order mark at the start of
       // a file written without one, and be dropped; quoted, it stays.
-      {false, false, "\xEF\xBB\xBF" "first", "\"\xEF\xBB\xBF" "first\""},
+      {false, false,
+       "\xEF\xBB\xBF"
+       "first",
+       "\"\xEF\xBB\xBF"
+       "first\""},
       {false, false, "mid\xEF\xBB\xBF", "mid\xEF\xBB\xBF"},
   };
   for (const FieldCase& c : cases) {

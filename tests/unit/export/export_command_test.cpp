@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "../support/recording_event_sink.h"
-#include "../support/sheet_fixture.h"
 #include "../support/scratch_dir.h"
+#include "../support/sheet_fixture.h"
 #include "invoke/commands.h"
 
 namespace sheetlark {
@@ -120,14 +120,16 @@ TEST_F(ExportCommand, EncodingBomLineEndingAndQuoting) {
       {"CR", {{"quoteAll", false}, {"lineEnding", "\\r"}}, kBom + "a,b\rc,d\r"},
       {"CR LF as the dialog sends it", {{"quoteAll", false}, {"lineEnding", "\\r\\n"}}, kBom + "a,b\r\nc,d\r\n"},
       {"unknown line ending", {{"quoteAll", false}, {"lineEnding", "LF"}}, kBom + "a,b\r\nc,d\r\n"},
-      {"nulls mean absent", {{"quoteAll", nullptr}, {"bom", nullptr}, {"encoding", nullptr}},
+      {"nulls mean absent",
+       {{"quoteAll", nullptr}, {"bom", nullptr}, {"encoding", nullptr}},
        kBom + "\"a\",\"b\"\r\n\"c\",\"d\"\r\n"},
       {"bom false", {{"bom", false}, {"quoteAll", false}}, "a,b\r\nc,d\r\n"},
       {"utf-8 in lower case", {{"encoding", "utf-8"}, {"quoteAll", false}}, kBom + "a,b\r\nc,d\r\n"},
       {"unknown name: UTF-8 without BOM", {{"encoding", "Shift_JIS"}, {"quoteAll", false}}, "a,b\r\nc,d\r\n"},
       {"EUC-JP never has a BOM", {{"encoding", "EUC-JP"}, {"bom", true}, {"quoteAll", false}}, "a,b\r\nc,d\r\n"},
       {"Shift-JIS never has a BOM", {{"encoding", "Shift-JIS"}, {"quoteAll", false}}, "a,b\r\nc,d\r\n"},
-      {"columns in the order given", {{"columns", {"col_2", "col_1"}}, {"bom", false}, {"quoteAll", false}},
+      {"columns in the order given",
+       {{"columns", {"col_2", "col_1"}}, {"bom", false}, {"quoteAll", false}},
        "b,a\r\nd,c\r\n"},
       {"no columns: one line ending per row", {{"columns", OrderedJson::array()}, {"bom", false}}, "\r\n\r\n"},
   };
@@ -219,7 +221,8 @@ TEST_F(ExportCommand, ThePageOfASortedFilteredViewOrEveryRow) {
   testing::sql(manager, "UPDATE Tsheet001 SET deleted_at = 1 WHERE ordinal = 3");
   OrderedJson view = OrderedJson::object();
   view["order"] = OrderedJson::object({{"col_1_real", "desc"}});
-  view["filters"] = OrderedJson::array({OrderedJson::object({{"column", "col_2"}, {"operator", "="}, {"value", "'odd'"}})});
+  view["filters"] =
+      OrderedJson::array({OrderedJson::object({{"column", "col_2"}, {"operator", "="}, {"value", "'odd'"}})});
   view["search"] = "3";
   auto lines = [&](OrderedJson args) {
     args["columns"] = {"col_1", "col_2"};
@@ -258,7 +261,8 @@ TEST_F(ExportCommand, ThePageOfASortedFilteredViewOrEveryRow) {
 
   // The view's conditions are checked as a page request's are, before any file.
   OrderedJson bad = view;
-  bad["filters"] = OrderedJson::array({OrderedJson::object({{"column", "col_2"}, {"operator", "; DROP"}, {"value", "'x'"}})});
+  bad["filters"] =
+      OrderedJson::array({OrderedJson::object({{"column", "col_2"}, {"operator", "; DROP"}, {"value", "'x'"}})});
   bad["filename"] = file;
   bad["table"] = "Tsheet001";
   bad["columns"] = {"col_1"};
@@ -324,8 +328,10 @@ TEST_F(ExportCommand, FailuresAreReportedAndReleaseTheLock) {
       {"directory missing", {{"filename", missing_dir}}, "cannot create the file", ""},
       {"table gone", {{"table", "Tgone0001"}}, "no such table: Tgone0001", kBom},
       {"column gone", {{"columns", {"col_1", "col_9"}}}, "no such column: Tsheet001.col_9", kBom},
-      {"blob in a cell", {{"table", "Tblob0001"}, {"columns", {"col_1"}}, {"bom", false}},
-       "Invalid column type Blob at index: 0, name: col_1", "\"fine\"\r\n"},
+      {"blob in a cell",
+       {{"table", "Tblob0001"}, {"columns", {"col_1"}}, {"bom", false}},
+       "Invalid column type Blob at index: 0, name: col_1",
+       "\"fine\"\r\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);

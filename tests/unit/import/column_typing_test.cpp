@@ -16,10 +16,12 @@ TEST(NumberForm, AcceptsOnlySignDigitsAndOneFraction) {
     std::optional<double> expected;
   };
   const Case cases[] = {
-      {"12", 12.0},       {"-3.5", -3.5},     {"007", 7.0},        {"0.1", 0.1},       {"1.", std::nullopt},
-      {".5", std::nullopt}, {"+1", std::nullopt}, {"1e3", std::nullopt}, {"1,000", std::nullopt},
+      {"12", 12.0},          {"-3.5", -3.5},        {"007", 7.0},
+      {"0.1", 0.1},          {"1.", std::nullopt},  {".5", std::nullopt},
+      {"+1", std::nullopt},  {"1e3", std::nullopt}, {"1,000", std::nullopt},
       {" 12", std::nullopt}, {"12 ", std::nullopt}, {"\xEF\xBC\x91\xEF\xBC\x92", std::nullopt},  // full-width 12
-      {"", std::nullopt},  {"-", std::nullopt}, {"1.2.3", std::nullopt}, {"--1", std::nullopt},
+      {"", std::nullopt},    {"-", std::nullopt},   {"1.2.3", std::nullopt},
+      {"--1", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(number_form(c.text), c.expected) << c.text;
@@ -50,10 +52,16 @@ TEST(DateForm, ReadsDatesAndDateTimesAsUtcSeconds) {
       {"1969-12-31", -86400},
       {"2000-02-29 23:59:59", 951868800 - 1},
       {"  2024-01-05\t", jan5},
-      {"\xE3\x80\x80" "2024-01-05" "\xE3\x80\x80", jan5},  // ideographic spaces around
+      {"\xE3\x80\x80"
+       "2024-01-05"
+       "\xE3\x80\x80",
+       jan5},  // ideographic spaces around
       {"2024-1-5", jan5},
       {"2024/01/05", jan5},
-      {"2024\xE5\xB9\xB4" "1\xE6\x9C\x88" "5\xE6\x97\xA5", jan5},  // 2024年1月5日
+      {"2024\xE5\xB9\xB4"
+       "1\xE6\x9C\x88"
+       "5\xE6\x97\xA5",
+       jan5},  // 2024年1月5日
       {"2024-02-30", std::nullopt},
       {"2023-02-29", std::nullopt},
       {"2024-01-05 25:00:00", std::nullopt},
@@ -95,11 +103,22 @@ TEST(DateForm, TrimsAndSkipsOnlyWholeWhiteSpaceCharacters) {
   // E2 80 80 to E2 80 8A are white space; E2 80 followed by an ASCII byte is
   // no character at all and must not be taken for one.
   const Case cases[] = {
-      {"\xE2\x80\x8A" "2024-01-05" "\xE2\x80\x80", jan5},
-      {"2024-01-05" "\xE2\x80\xA8", jan5},
-      {"\xE2\x80" "A2024-01-05", std::nullopt},
-      {"2024-01-05\xE2\x80" "A", std::nullopt},
-      {"2024-01-05\xE2\x80" "12:00:00", std::nullopt},
+      {"\xE2\x80\x8A"
+       "2024-01-05"
+       "\xE2\x80\x80",
+       jan5},
+      {"2024-01-05"
+       "\xE2\x80\xA8",
+       jan5},
+      {"\xE2\x80"
+       "A2024-01-05",
+       std::nullopt},
+      {"2024-01-05\xE2\x80"
+       "A",
+       std::nullopt},
+      {"2024-01-05\xE2\x80"
+       "12:00:00",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(date_form(c.text), c.expected) << c.text;

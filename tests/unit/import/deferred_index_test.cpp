@@ -41,8 +41,8 @@ std::string mixed_line(int i) {
   char date[32], day[32];
   std::snprintf(date, sizeof date, "2020-%02d-%02d 10:00:00", scrambled % 12 + 1, scrambled % 28 + 1);
   std::snprintf(day, sizeof day, "2021-01-01 00:%02d:%02d", i / 60 % 60, i % 60);
-  std::string line = std::to_string(i) + "," + std::to_string(scrambled) + ".5," + date + ",word" +
-                     std::to_string(i % 7) + "," + day;
+  std::string line =
+      std::to_string(i) + "," + std::to_string(scrambled) + ".5," + date + ",word" + std::to_string(i % 7) + "," + day;
   if (i == 500) line += ",3";  // a wider line inside the first batch
   if (i >= 1500) line += "," + std::to_string(scrambled) + ",," + date;
   return line + "\n";
@@ -62,7 +62,8 @@ class IndexRecordingSink : public RecordingEventSink {
   void emit(const std::string& name, const OrderedJson& payload) override {
     if (const ConnectionLock* holding = ConnectionLock::held_here(*manager_.connection)) {
       std::set<std::string> names;
-      Result<Statement> stmt = prepare(holding->db(), "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_%'");
+      Result<Statement> stmt =
+          prepare(holding->db(), "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_%'");
       while (stmt && sqlite3_step(stmt->get()) == SQLITE_ROW) {
         names.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0)));
       }
@@ -78,8 +79,8 @@ class IndexRecordingSink : public RecordingEventSink {
 
 // type, name and SQL text of every schema entry of the table, by name.
 std::vector<std::vector<std::string>> schema(DbManager& db, const std::string& table = kTable) {
-  return testing::read_rows(db, "SELECT type, name, sql FROM sqlite_schema WHERE tbl_name = '" + table +
-                                    "' ORDER BY name");
+  return testing::read_rows(db,
+                            "SELECT type, name, sql FROM sqlite_schema WHERE tbl_name = '" + table + "' ORDER BY name");
 }
 
 // The schema as the layout module's statements make it when every index is
@@ -141,15 +142,16 @@ TEST_F(DeferredIndexTest, FinishedSheetHasTheLayoutsSchemaInMemoryAndInAFile) {
       return names;
     }();
     std::set<std::string> at_first = all_indexes;
-    for (const auto& name : index_names({"col_2_real", "col_3_date", "col_7_real", "col_7_date", "col_8_real",
-                                         "col_8_date"})) {
+    for (const auto& name :
+         index_names({"col_2_real", "col_3_date", "col_7_real", "col_7_date", "col_8_real", "col_8_date"})) {
       at_first.erase(name);
     }
     EXPECT_EQ(sink->indexes_at["emit-first"], at_first);
     EXPECT_EQ(sink->indexes_at["emit-open"], all_indexes);
     // The rebuilt indexes hold every row: a sort through them agrees with one without.
-    EXPECT_EQ(testing::read_rows(db, "SELECT id FROM Tsheet INDEXED BY index_Tsheet_col_2_real ORDER BY col_2_real, id"),
-              testing::read_rows(db, "SELECT id FROM Tsheet NOT INDEXED ORDER BY col_2_real, id"));
+    EXPECT_EQ(
+        testing::read_rows(db, "SELECT id FROM Tsheet INDEXED BY index_Tsheet_col_2_real ORDER BY col_2_real, id"),
+        testing::read_rows(db, "SELECT id FROM Tsheet NOT INDEXED ORDER BY col_2_real, id"));
   }
 }
 
@@ -178,7 +180,7 @@ TEST_F(DeferredIndexTest, FailedImportBuildsTheIndexesForTheRowsCommitted) {
     EXPECT_EQ(sink->events()[1].name, "emit-error");
     EXPECT_EQ(testing::read_rows(db, "SELECT COUNT(*) FROM Tsheet")[0][0], std::to_string(c.rows));
     EXPECT_EQ(schema(db), layout_schema({5, 6}, c.rows >= 1500 ? std::vector<std::uint32_t>{5, 6, 8}
-                                                              : std::vector<std::uint32_t>{5, 6}));
+                                                               : std::vector<std::uint32_t>{5, 6}));
     EXPECT_EQ(integrity(), "ok");
   }
 }

@@ -23,7 +23,8 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) {
   *os << "line " << row.line << ":";
-  for (const std::string& value : row.values) *os << " [" << (value.size() > 40 ? value.substr(0, 40) + "..." : value) << "]";
+  for (const std::string& value : row.values)
+    *os << " [" << (value.size() > 40 ? value.substr(0, 40) + "..." : value) << "]";
 }
 
 struct Reading {
@@ -46,7 +47,8 @@ Reading read_file(const std::string& content, std::size_t max_cell = kNoCellLimi
         reading.batch_rows.push_back(batch.rows.size());
         for (const PendingInsert& row : batch.rows) {
           Row copy{static_cast<std::uint64_t>(row.ordinal), {}};
-          for (std::uint32_t i = 0; i < row.column_count; ++i) copy.values.emplace_back(batch.text(row.first_value + i));
+          for (std::uint32_t i = 0; i < row.column_count; ++i)
+            copy.values.emplace_back(batch.text(row.first_value + i));
           reading.widest_row = std::max(reading.widest_row, row.column_count);
           reading.rows.push_back(std::move(copy));
         }
@@ -56,7 +58,8 @@ Reading read_file(const std::string& content, std::size_t max_cell = kNoCellLimi
       max_cell);
   std::istringstream in(content);
   LineReader lines(64, max_cell);
-  const Status status = lines.read(in, [&](std::string_view line, LineBreak kind) { return reader.import_line(line, kind); });
+  const Status status =
+      lines.read(in, [&](std::string_view line, LineBreak kind) { return reader.import_line(line, kind); });
   reader.finish(status ? std::string() : status.error());
   reading.failure = reader.failure();
   reading.encoding = state.encoding;
@@ -81,8 +84,10 @@ TEST(ImportReader, RecordWiderThanASheetFailsBeforeAnyPadding) {
   const std::string wide = std::string(100000, ',');
   const Case cases[] = {
       {"one wide line among short ones", "a,b\n" + wide + "\n" + repeated("a\n", 999), {{1, {"a", "b"}}}, 2},
-      {"665 fields fit, 666 do not", std::string(664, ',') + "\n" + std::string(665, ','),
-       {{1, std::vector<std::string>(665)}}, 2},
+      {"665 fields fit, 666 do not",
+       std::string(664, ',') + "\n" + std::string(665, ','),
+       {{1, std::vector<std::string>(665)}},
+       2},
       {"wide after a quoted line break", "x\ny,\"a\nb\"," + wide + "\n", {{1, {"x"}}}, 2},
       {"wide line of a quote left open at the end", "x\n\"" + wide + "\n", {{1, {"x"}}}, 2},
   };
@@ -94,8 +99,7 @@ TEST(ImportReader, RecordWiderThanASheetFailsBeforeAnyPadding) {
     EXPECT_EQ(reading.failure->kind, ErrorKind::too_large) << c.name;
     EXPECT_EQ(reading.read_error, too_many_columns_text(c.failing_line)) << c.name;
   }
-  EXPECT_EQ(too_many_columns_text(2),
-            "列が多すぎます: 2 行目のフィールドが 665 を超えています");
+  EXPECT_EQ(too_many_columns_text(2), "列が多すぎます: 2 行目のフィールドが 665 を超えています");
 }
 
 // A quoted stretch is kept whole however many lines it runs over, as long as
@@ -142,12 +146,15 @@ TEST(ImportReader, OpenQuoteReadLineByLineKeepsEveryLine) {
   };
   const std::string east = "\x93\x8C";  // 東 in Shift_JIS
   const Case cases[] = {
-      {"a mark-only line between CR and LF", east + "\n\"x\r\xEF\xBB\xBF\ny\n",
+      {"a mark-only line between CR and LF",
+       east + "\n\"x\r\xEF\xBB\xBF\ny\n",
        {{1, {"東"}}, {2, {"\"x"}}, {3, {""}}, {4, {"y"}}}},
       {"an empty line between CR and LF", east + "\n\"x\r\ny\n", {{1, {"東"}}, {2, {"\"x"}}, {3, {"y"}}}},
-      {"CR, mark-only line, CR LF", east + "\n\"x\r\xEF\xBB\xBF\r\ny\n",
+      {"CR, mark-only line, CR LF",
+       east + "\n\"x\r\xEF\xBB\xBF\r\ny\n",
        {{1, {"東"}}, {2, {"\"x"}}, {3, {""}}, {4, {"y"}}}},
-      {"two mark-only lines after CR", east + "\n\"x\r\xEF\xBB\xBF\r\xEF\xBB\xBF\n",
+      {"two mark-only lines after CR",
+       east + "\n\"x\r\xEF\xBB\xBF\r\xEF\xBB\xBF\n",
        {{1, {"東"}}, {2, {"\"x"}}, {3, {""}}, {4, {""}}}},
   };
   for (const Case& c : cases) EXPECT_EQ(read_file(c.content).rows, c.rows) << c.name;
@@ -156,7 +163,12 @@ TEST(ImportReader, OpenQuoteReadLineByLineKeepsEveryLine) {
   // is a CR inside the line's own text, not a cut, so the lines after it
   // keep their numbers (the line's record ends at that CR, as it would
   // outside an open quote).
-  const std::string utf16 = std::string("\xFF\xFE" "\"\0x\0\n\0", 8) + "\xEF\xBB\xBF" "p\rq" +
+  const std::string utf16 = std::string(
+                                "\xFF\xFE"
+                                "\"\0x\0\n\0",
+                                8) +
+                            "\xEF\xBB\xBF"
+                            "p\rq" +
                             std::string("\n\0z\0\n\0", 6);
   EXPECT_EQ(read_file(utf16).rows, (std::vector<Row>{{1, {"\"x"}}, {2, {"p"}}, {3, {"z"}}}));
 }
@@ -169,8 +181,7 @@ TEST(ImportReader, RecordLongerThanACellFails) {
   EXPECT_EQ(reading.rows, (std::vector<Row>{{1, {"ok"}}}));
   ASSERT_TRUE(reading.failure);
   EXPECT_EQ(reading.failure->kind, ErrorKind::too_large);
-  EXPECT_EQ(reading.read_error,
-            "行が長すぎます: 2 行目の値が合わせて 10 バイトを超えています");
+  EXPECT_EQ(reading.read_error, "行が長すぎます: 2 行目の値が合わせて 10 バイトを超えています");
 }
 
 // The encoding waits for the first line with a byte above 7F.

@@ -20,8 +20,8 @@
 #endif
 
 #include "../support/recording_event_sink.h"
-#include "../support/sheet_fixture.h"
 #include "../support/scratch_dir.h"
+#include "../support/sheet_fixture.h"
 #include "import/line_reader.h"
 #include "import/new_sheet_worker.h"
 #include "text/encoding.h"
@@ -76,7 +76,8 @@ class ImportTest : public ::testing::Test {
   // Cells of the given columns in row order; NULL stays distinct from "".
   std::vector<std::vector<Cell>> cells(const std::string& columns, const std::string& table = "Tsheet") {
     ConnectionLock lock(*db.connection);
-    Result<Statement> prepared = prepare(lock.db(), "SELECT " + columns + " FROM \"" + table + "\" ORDER BY ordinal, id");
+    Result<Statement> prepared =
+        prepare(lock.db(), "SELECT " + columns + " FROM \"" + table + "\" ORDER BY ordinal, id");
     EXPECT_TRUE(prepared) << (prepared ? "" : prepared.error());
     Statement stmt = prepared ? std::move(*prepared) : Statement{};
     std::vector<std::vector<Cell>> rows;
@@ -99,7 +100,8 @@ class ImportTest : public ::testing::Test {
 
   std::vector<std::string> column_names(const std::string& table = "Tsheet") {
     std::vector<std::string> names;
-    for (auto& row : testing::read_rows(db, "SELECT name FROM pragma_table_info('" + table + "')")) names.push_back(row[0]);
+    for (auto& row : testing::read_rows(db, "SELECT name FROM pragma_table_info('" + table + "')"))
+      names.push_back(row[0]);
     return names;
   }
 };
@@ -139,10 +141,10 @@ TEST_F(ImportTest, ShortFileSendsOnlyOpen) {
 // and a stored file show.
 TEST_F(ImportTest, WiderLinesAddColumnsLeavingEarlierRowsNull) {
   import(write("a.csv", "a,b,c\n1,2,3,4,5\n\nx,y,z\n"));
-  EXPECT_EQ(column_names(), (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_2", "col_3",
-                                                      "col_1_real", "col_2_real", "col_3_real", "col_1_date",
-                                                      "col_2_date", "col_3_date", "col_4", "col_5", "col_4_real",
-                                                      "col_5_real", "col_4_date", "col_5_date"}));
+  EXPECT_EQ(column_names(),
+            (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_2", "col_3", "col_1_real",
+                                      "col_2_real", "col_3_real", "col_1_date", "col_2_date", "col_3_date", "col_4",
+                                      "col_5", "col_4_real", "col_5_real", "col_4_date", "col_5_date"}));
   // The first row was read before the wide line: NULL where the table grew later.
   // The empty line and the last row were read after it: empty texts.
   const auto rows = cells("col_3, col_4, col_5, col_4_real, col_1_real");
@@ -151,7 +153,8 @@ TEST_F(ImportTest, WiderLinesAddColumnsLeavingEarlierRowsNull) {
   EXPECT_EQ(rows[1], (std::vector<Cell>{"3", "4", "5", "4.0", "1.0"}));
   EXPECT_EQ(rows[2], (std::vector<Cell>{"", "", "", {}, {}}));
   EXPECT_EQ(rows[3], (std::vector<Cell>{"z", "", "", {}, {}}));
-  const auto indexes = testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_Tsheet_%'");
+  const auto indexes =
+      testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name LIKE 'index_Tsheet_%'");
   EXPECT_EQ(indexes[0][0], "10");
 }
 
@@ -191,14 +194,17 @@ TEST_F(ImportTest, QuotedLineBreaksStayInTheValueAcrossABatchBoundary) {
 
 TEST_F(ImportTest, QuoteOpenAtEndOfFileKeepsEveryLine) {
   import(write("a.csv", "1,ok\n2,\"broken\n3,tail\n"));
-  EXPECT_EQ(cells("ordinal, col_1, col_2"), (std::vector<std::vector<Cell>>{
-                                                  {"1.0", "1", "ok"}, {"2.0", "2", "\"broken"}, {"3.0", "3", "tail"}}));
+  EXPECT_EQ(cells("ordinal, col_1, col_2"),
+            (std::vector<std::vector<Cell>>{{"1.0", "1", "ok"}, {"2.0", "2", "\"broken"}, {"3.0", "3", "tail"}}));
 }
 
 TEST_F(ImportTest, ReadsShiftJisAndUtf16Files) {
   import(write("sjis.csv", "\x93\xfa\x96\x7b,\x8c\xea\r\n"), "Tsjis");
   EXPECT_EQ(cells("col_1, col_2", "Tsjis"), (std::vector<std::vector<Cell>>{{"日本", "語"}}));
-  import(write("utf16.csv", std::string("\xFF\xFE" "a\0,\0b\0\r\0\n\0c\0", 14)), "Tutf16");
+  import(write("utf16.csv", std::string("\xFF\xFE"
+                                        "a\0,\0b\0\r\0\n\0c\0",
+                                        14)),
+         "Tutf16");
   EXPECT_EQ(cells("col_1, col_2", "Tutf16"), (std::vector<std::vector<Cell>>{{"a", "b"}, {"c", ""}}));
 }
 
@@ -241,8 +247,18 @@ TEST_F(ImportTest, JapaneseUnderAnAsciiHeaderReadsBack) {
     std::function<std::string(const std::string&)> encode;
   } cases[] = {
       {"Tutf8", [](const std::string& utf8) { return utf8; }},
-      {"Tsjis", [](const std::string& utf8) { std::string out; encode_shift_jis(utf8, out); return out; }},
-      {"Teucjp", [](const std::string& utf8) { std::string out; encode_euc_jp(utf8, out); return out; }},
+      {"Tsjis",
+       [](const std::string& utf8) {
+         std::string out;
+         encode_shift_jis(utf8, out);
+         return out;
+       }},
+      {"Teucjp",
+       [](const std::string& utf8) {
+         std::string out;
+         encode_euc_jp(utf8, out);
+         return out;
+       }},
   };
   for (const auto& c : cases) {
     import(write(std::string(c.table) + ".csv", c.encode(text)), c.table);
@@ -268,8 +284,7 @@ TEST_F(ImportTest, LineWiderThanASheetFailsAtOnce) {
   for (int i = 0; i < 999; ++i) content += "a\n";
   const auto events = import(write("a.csv", content));
   ASSERT_EQ(names_of(events), (std::vector<std::string>{"emit-error"}));
-  EXPECT_EQ(events[0].payload["message"],
-            "列が多すぎます: 2 行目のフィールドが 665 を超えています");
+  EXPECT_EQ(events[0].payload["message"], "列が多すぎます: 2 行目のフィールドが 665 を超えています");
   EXPECT_EQ(cells("col_1"), (std::vector<std::vector<Cell>>{{"a"}}));
 }
 
@@ -427,12 +442,13 @@ TEST_F(ImportTest, NewSheetHasItsColumnsTogetherAndEmptyRows) {
   auto sink = std::make_shared<RecordingEventSink>();
   run_new_sheet(db, sink, "Tnew", 3, 2);
   EXPECT_EQ(names_of(sink->events()), (std::vector<std::string>{"emit-open"}));
-  EXPECT_EQ(column_names("Tnew"), (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_1_real",
-                                                            "col_1_date", "col_2", "col_2_real", "col_2_date", "col_3",
-                                                            "col_3_real", "col_3_date"}));
+  EXPECT_EQ(column_names("Tnew"),
+            (std::vector<std::string>{"id", "ordinal", "deleted_at", "col_1", "col_1_real", "col_1_date", "col_2",
+                                      "col_2_real", "col_2_date", "col_3", "col_3_real", "col_3_date"}));
   EXPECT_EQ(cells("ordinal, col_1, col_3, col_3_real", "Tnew"),
             (std::vector<std::vector<Cell>>{{"1.0", "", "", {}}, {"2.0", "", "", {}}}));
-  const auto indexes = testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'Tnew'");
+  const auto indexes =
+      testing::read_rows(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'Tnew'");
   EXPECT_EQ(indexes[0][0], "3");
 
   run_new_sheet(db, sink, "Tnone", 0, 2);

@@ -30,9 +30,8 @@ std::vector<Line> read_all(const std::string& content, std::size_t block_size = 
 }
 
 TEST(LineReader, CutsAtCrLfAndCrLfMixed) {
-  const std::vector<Line> expected = {
-      {"a", LineBreak::cr}, {"b", LineBreak::lf}, {"c", LineBreak::crlf}, {"d", LineBreak::lf}, {"", LineBreak::cr},
-      {"e", LineBreak::none}};
+  const std::vector<Line> expected = {{"a", LineBreak::cr}, {"b", LineBreak::lf}, {"c", LineBreak::crlf},
+                                      {"d", LineBreak::lf}, {"", LineBreak::cr},  {"e", LineBreak::none}};
   EXPECT_EQ(read_all("a\rb\nc\r\nd\n\re"), expected);
 }
 
@@ -57,19 +56,42 @@ TEST(LineReader, CrLfSplitAcrossBlocksIsOneBreak) {
 TEST(LineReader, Utf16FindsBreaksByCodeUnit) {
   // FF FE, then "A" U+0D41 U+3000 CR LF "B" LF "C": the bytes 0D 00 inside
   // 41 0D 00 30 are at an odd offset and are no line break.
-  const std::string le("\xFF\xFE" "A\x00" "\x41\x0D" "\x00\x30" "\x0D\x00\x0A\x00" "B\x00" "\x0A\x00" "C\x00", 18);
+  const std::string le(
+      "\xFF\xFE"
+      "A\x00"
+      "\x41\x0D"
+      "\x00\x30"
+      "\x0D\x00\x0A\x00"
+      "B\x00"
+      "\x0A\x00"
+      "C\x00",
+      18);
   for (std::size_t block = 1; block <= le.size(); ++block) {
     const std::vector<Line> lines = read_all(le, block);
     ASSERT_EQ(lines.size(), 3u) << "block size " << block;
-    EXPECT_EQ(lines[0], (Line{std::string("\xFF\xFE" "A\x00\x41\x0D\x00\x30", 8), LineBreak::crlf}));
+    EXPECT_EQ(lines[0], (Line{std::string("\xFF\xFE"
+                                          "A\x00\x41\x0D\x00\x30",
+                                          8),
+                              LineBreak::crlf}));
     EXPECT_EQ(lines[1], (Line{std::string("B\x00", 2), LineBreak::lf}));
     EXPECT_EQ(lines[2], (Line{std::string("C\x00", 2), LineBreak::none}));
   }
-  const std::string be("\xFE\xFF" "\x00" "A" "\x00\x0D\x00\x0A" "\x00" "B" "\x00\x0D", 12);
+  const std::string be(
+      "\xFE\xFF"
+      "\x00"
+      "A"
+      "\x00\x0D\x00\x0A"
+      "\x00"
+      "B"
+      "\x00\x0D",
+      12);
   const std::vector<Line> lines = read_all(be, 3);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].kind, LineBreak::crlf);
-  EXPECT_EQ(lines[1], (Line{std::string("\x00" "B", 2), LineBreak::cr}));
+  EXPECT_EQ(lines[1], (Line{std::string("\x00"
+                                        "B",
+                                        2),
+                            LineBreak::cr}));
 }
 
 // A source that answers at most `chunk` bytes per read, as a pipe does.
@@ -88,10 +110,13 @@ TEST(LineReader, ShortReadsGiveTheSameLines) {
   for (std::size_t chunk = 1; chunk <= 4; ++chunk) {
     std::vector<Line> lines;
     LineReader reader(8);
-    ASSERT_TRUE(reader.read(trickle(text, chunk), [&](std::string_view line, LineBreak kind) {
-      lines.push_back({std::string(line), kind});
-      return true;
-    }).ok());
+    ASSERT_TRUE(reader
+                    .read(trickle(text, chunk),
+                          [&](std::string_view line, LineBreak kind) {
+                            lines.push_back({std::string(line), kind});
+                            return true;
+                          })
+                    .ok());
     EXPECT_EQ(lines, expected) << "reads of " << chunk;
   }
 }
@@ -121,7 +146,8 @@ TEST(LineReader, LongLinesAreScannedOnce) {
   };
   for (const Case& c : cases) {
     LineReader reader(c.block);
-    ASSERT_TRUE(reader.read(trickle(c.content, c.content.size()), [](std::string_view, LineBreak) { return true; }).ok())
+    ASSERT_TRUE(
+        reader.read(trickle(c.content, c.content.size()), [](std::string_view, LineBreak) { return true; }).ok())
         << c.name;
     EXPECT_EQ(reader.cost().scanned, c.content.size()) << c.name;
     EXPECT_LE(reader.cost().moved, c.content.size()) << c.name;
@@ -164,8 +190,7 @@ TEST(LineReader, LineLongerThanTheLimitFails) {
       EXPECT_LE(reader.cost().held, 10 + block + 4) << c.name << ", block " << block;
     }
   }
-  EXPECT_EQ(line_too_long_text(3, 1000000000),
-            "行が長すぎます: 3 行目が 1000000000 バイトを超えています");
+  EXPECT_EQ(line_too_long_text(3, 1000000000), "行が長すぎます: 3 行目が 1000000000 バイトを超えています");
 }
 
 TEST(LineReader, ModeIsChosenFromTheFirstTwoBytesOnly) {

@@ -30,14 +30,20 @@ TEST(CommandArguments, RejectsMistypedValuesNamingKeyAndCommand) {
       {"invoke_select", R"({"table":"t","columns":["a",1],"offset":0,"limit":1,"order":{},"filters":[]})", "columns"},
       {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{"a":1},"filters":[]})", "order"},
       {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":[],"filters":[]})", "order"},
-      {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{},"filters":[["a","="]]})", "filters"},
-      {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{},"filters":[{"column":"a","operator":"="}]})", "filters"},
-      {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{},"filters":[{"column":"a","column":"b","operator":"=","value":"'x'"}]})", "filters"},
+      {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{},"filters":[["a","="]]})",
+       "filters"},
+      {"invoke_select",
+       R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{},"filters":[{"column":"a","operator":"="}]})",
+       "filters"},
+      {"invoke_select",
+       R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{},"filters":[{"column":"a","column":"b","operator":"=","value":"'x'"}]})",
+       "filters"},
       {"invoke_select", R"({"table":"t","columns":["a"],"offset":0,"limit":1,"order":{}})", "filters"},
       {"invoke_create_sheet", R"({"column":4294967296,"record":1})", "column"},
       {"invoke_create_sheet", R"({"column":1,"record":-5})", "record"},
       {"invoke_update", R"({"list":["SELECT 1"]})", "table"},
-      {"invoke_export", R"({"filename":"f","table":"t","columns":[],"limit":0,"offset":0,"quoteAll":"yes"})", "quoteAll"},
+      {"invoke_export", R"({"filename":"f","table":"t","columns":[],"limit":0,"offset":0,"quoteAll":"yes"})",
+       "quoteAll"},
       {"invoke_export", R"({"filename":"f","table":"t","columns":[],"limit":0,"offset":0,"encoding":5})", "encoding"},
       {"invoke_table_name_change", R"({"old":"a"})", "new"},
       {"invoke_open", R"({"file":null})", "file"},
@@ -90,7 +96,9 @@ TEST(CommandArguments, AcceptsTheDocumentedForms) {
 // taken for a mark of the decoder's own (a repeated member used to be marked
 // with a name that JSON can spell as "\u001duplicate").
 TEST(CommandArguments, NoMemberNameIsSpecial) {
-  const std::string odd = "\x1D" "uplicate";
+  const std::string odd =
+      "\x1D"
+      "uplicate";
   struct Case {
     const char* body;
     Filter filter;  // the one filter expected
@@ -99,13 +107,16 @@ TEST(CommandArguments, NoMemberNameIsSpecial) {
   const Case cases[] = {
       {R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{},
            "filters":[{"\u001duplicate":5,"column":"a","operator":"=","value":"'1'"}]})",
-       {"a", "=", "'1'"}, {}},
+       {"a", "=", "'1'"},
+       {}},
       {R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{},
            "filters":[{"\u001duplicate":"x","column":"a","operator":"=","value":"'1'"}]})",
-       {"a", "=", "'1'"}, {}},
+       {"a", "=", "'1'"},
+       {}},
       {R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{"\u001duplicate":"asc","b":"desc"},
            "filters":[["a","<","'2'"]]})",
-       {"a", "<", "'2'"}, {{odd, "asc"}, {"b", "desc"}}},
+       {"a", "<", "'2'"},
+       {{odd, "asc"}, {"b", "desc"}}},
   };
   for (const Case& c : cases) {
     Result<OrderedJson> parsed = parse_arguments("invoke_select", c.body);
@@ -119,8 +130,8 @@ TEST(CommandArguments, NoMemberNameIsSpecial) {
     EXPECT_EQ(args->order, c.order) << c.body;
   }
   // A member that really is repeated is still refused in a filter.
-  Result<OrderedJson> repeated = parse_arguments(
-      "invoke_select", R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{"a":"asc","a":"desc"},
+  Result<OrderedJson> repeated =
+      parse_arguments("invoke_select", R"({"table":"t","columns":[],"offset":0,"limit":1,"order":{"a":"asc","a":"desc"},
                            "filters":[{"column":"a","column":"b","operator":"=","value":"''"}]})");
   ASSERT_TRUE(repeated.ok());
   Result<SelectArgs> refused = decode_select(ArgumentReader("invoke_select", repeated.value()));

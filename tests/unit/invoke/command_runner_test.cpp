@@ -98,7 +98,8 @@ TEST(CommandRunner, StopFinishesTheRunningCallAndDropsTheQueued) {
   auto signal = std::make_shared<GoneSignal>();
   auto queued_gone = signal->gone.get_future();
   bool dropped_replied = false;
-  runner->submit("invoke_info", R"({"table":"T"})", [&, signal = std::move(signal)](CommandOutcome) { dropped_replied = true; });
+  runner->submit("invoke_info", R"({"table":"T"})",
+                 [&, signal = std::move(signal)](CommandOutcome) { dropped_replied = true; });
   std::thread stopper([&] { runner->stop(); });
   // Only once the stop has dropped the queued call is the running one stopped, so it cannot run in between.
   ASSERT_EQ(queued_gone.wait_for(120s), std::future_status::ready);

@@ -20,8 +20,8 @@ namespace {
 std::string csv_lines(int rows, int seed) {
   std::string text;
   for (int i = 1; i <= rows; ++i) {
-    text += std::to_string(i * seed) + ",name " + std::to_string(i) + ",2024-01-" +
-            std::to_string(1 + i % 28) + "," + std::to_string(i % 7) + "." + std::to_string(i % 10) + "\n";
+    text += std::to_string(i * seed) + ",name " + std::to_string(i) + ",2024-01-" + std::to_string(1 + i % 28) + "," +
+            std::to_string(i % 7) + "." + std::to_string(i % 10) + "\n";
   }
   return text;
 }
@@ -52,8 +52,10 @@ TEST(ConnectionStress, ImportsQueriesExportAndSwitchesAtOnce) {
   std::atomic<bool> done{false};
   auto poll = [&](const std::string& table, bool sorted) {
     while (!done) {
-      OrderedJson select = {{"table", table},   {"columns", {"col_1", "col_2"}},
-                            {"offset", 1000},   {"limit", 100},
+      OrderedJson select = {{"table", table},
+                            {"columns", {"col_1", "col_2"}},
+                            {"offset", 1000},
+                            {"limit", 100},
                             {"order", sorted ? OrderedJson{{"col_1_real", "desc"}} : OrderedJson::object()},
                             {"filters", OrderedJson::array()}};
       (void)run_command("invoke_select", select.dump(), context);
@@ -64,18 +66,19 @@ TEST(ConnectionStress, ImportsQueriesExportAndSwitchesAtOnce) {
   pollers.emplace_back(poll, tables[0], false);
   pollers.emplace_back(poll, tables[1], true);
 
-  std::thread closer([&] {
-    (void)run_command("invoke_remove", OrderedJson{{"table", closed}}.dump(), context);
-  });
+  std::thread closer([&] { (void)run_command("invoke_remove", OrderedJson{{"table", closed}}.dump(), context); });
   std::thread switcher([&] {
     const std::string file = (dir / "switched.sqlite").string();
     EXPECT_EQ(run_command("invoke_to_file_base", OrderedJson{{"file", file}}.dump(), context).status,
               CommandStatus::ok);
     EXPECT_EQ(run_command("invoke_to_memory_base", "{}", context).status, CommandStatus::ok);
   });
-  const OrderedJson export_args = {{"filename", (dir / "out.csv").string()}, {"table", tables[2]},
-                                   {"columns", {"col_1"}},                  {"limit", 0},
-                                   {"offset", 0},                           {"all", true}};
+  const OrderedJson export_args = {{"filename", (dir / "out.csv").string()},
+                                   {"table", tables[2]},
+                                   {"columns", {"col_1"}},
+                                   {"limit", 0},
+                                   {"offset", 0},
+                                   {"all", true}};
   EXPECT_EQ(run_command("invoke_export", export_args.dump(), context).status, CommandStatus::ok);
 
   // Every import ends with emit-open; the export with emit-finish or, if it
@@ -105,7 +108,8 @@ TEST(ConnectionStress, ImportsQueriesExportAndSwitchesAtOnce) {
     }
   }
   for (const std::string& table : tables) {
-    const auto info = OrderedJson::parse(run_command("invoke_info", OrderedJson{{"table", table}}.dump(), context).json);
+    const auto info =
+        OrderedJson::parse(run_command("invoke_info", OrderedJson{{"table", table}}.dump(), context).json);
     EXPECT_EQ(info["total"], kRows) << table;
   }
   EXPECT_EQ(testing::read_rows(manager, "PRAGMA integrity_check")[0][0], "ok");

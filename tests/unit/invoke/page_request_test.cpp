@@ -8,8 +8,8 @@ namespace {
 // Filter values reach the database only as bound parameters; names are
 // quoted; directions come out as keywords; equal sort values go by id.
 TEST(PageStatement, BindsValuesAndQuotesNames) {
-  const SelectArgs args{"Ta\"b", {"col_1", "col_2"}, 100, 100, {{"col_2_real", "desc"}},
-                        {{"col_1", "LIKE", "'%a''b%'"}, {"col_2_real", ">", "'5'"}}};
+  const SelectArgs args{"Ta\"b", {"col_1", "col_2"},       100,
+                        100,     {{"col_2_real", "desc"}}, {{"col_1", "LIKE", "'%a''b%'"}, {"col_2_real", ">", "'5'"}}};
   Result<PageRequest> request = make_page_request(args);
   ASSERT_TRUE(request.ok()) << request.error();
   EXPECT_EQ(page_statement(*request),
@@ -27,8 +27,8 @@ TEST(PageStatement, SheetOrderAndNoLimit) {
 }
 
 TEST(StringLiteral, TakesExactlyOneQuotedText) {
-  const std::pair<const char*, const char*> good[] = {{"''", ""}, {"'a'", "a"}, {"''''", "'"}, {"'it''s'", "it's"},
-                                                      {"'%'' OR 1=1 --%'", "%' OR 1=1 --%"}};
+  const std::pair<const char*, const char*> good[] = {
+      {"''", ""}, {"'a'", "a"}, {"''''", "'"}, {"'it''s'", "it's"}, {"'%'' OR 1=1 --%'", "%' OR 1=1 --%"}};
   for (const auto& [literal, text] : good) {
     Result<std::string> decoded = decode_string_literal(literal);
     ASSERT_TRUE(decoded.ok()) << literal;

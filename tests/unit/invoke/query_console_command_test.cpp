@@ -43,7 +43,9 @@ TEST_F(QueryConsole, ValueConversionsThroughSql) {
       {"9e999", "inf"},
       {"-9e999", "-inf"},
       {"-9223372036854775808", "-9223372036854775808"},
-      {"CAST(x'61FF62E382' AS TEXT)", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"CAST(x'61FF62E382' AS TEXT)",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
   };
   for (const auto& [expression, text] : cases) {
     SCOPED_TRACE(expression);
@@ -125,15 +127,16 @@ TEST_F(QueryConsole, LimitKeepsTheFirstRowsAndCountsThemAll) {
     SCOPED_TRACE(body);
     EXPECT_EQ(answer(body), OrderedJson::parse(expected));
   }
-  EXPECT_EQ(testing::read_rows(manager, "SELECT col_1 FROM Tsheet001"), (std::vector<std::vector<std::string>>{{"z"}, {"z"}}));
+  EXPECT_EQ(testing::read_rows(manager, "SELECT col_1 FROM Tsheet001"),
+            (std::vector<std::vector<std::string>>{{"z"}, {"z"}}));
 }
 
 // A value too big for a bounded answer (a zero blob of 400 MB would be 2 GB of
 // text) is counted, never converted, and no row after it is kept either.
 TEST_F(QueryConsole, AValueBeyondTheSizeBudgetEndsTheRowsKept) {
-  const OrderedJson bounded = answer(
-      R"({"query":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) )"
-      R"(SELECT CASE i WHEN 2 THEN zeroblob(400000000) ELSE i END FROM n","limit":10})");
+  const OrderedJson bounded =
+      answer(R"({"query":"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) )"
+             R"(SELECT CASE i WHEN 2 THEN zeroblob(400000000) ELSE i END FROM n","limit":10})");
   EXPECT_EQ(bounded, OrderedJson::parse(R"({"rows":[["1"]],"total":3})"));
 }
 
@@ -148,7 +151,8 @@ TEST_F(QueryConsole, OutcomeSaysTheKindAndTheRowsChanged) {
       {"CREATE TABLE mine (a)", R"({"rows":[[]],"total":0,"kind":"CREATE TABLE","changes":null})"},
       {"SELECT count(*) AS n FROM Tsheet001", R"({"rows":[["n"],["3"]],"total":1,"kind":"SELECT","changes":null})"},
       {"UPDATE Tsheet001 SET col_1 = 'y' WHERE 0", R"({"rows":[[]],"total":0,"kind":"UPDATE","changes":0})"},
-      {"INSERT INTO mine VALUES (1), (2) RETURNING a", R"({"rows":[["a"],["1"],["2"]],"total":2,"kind":"INSERT","changes":2})"},
+      {"INSERT INTO mine VALUES (1), (2) RETURNING a",
+       R"({"rows":[["a"],["1"],["2"]],"total":2,"kind":"INSERT","changes":2})"},
       {"WITH gone AS (SELECT 1) DELETE FROM mine WHERE a IN (SELECT * FROM gone)",
        R"({"rows":[[]],"total":0,"kind":"DELETE","changes":1})"},
       {"BEGIN", R"({"rows":[[]],"total":0,"kind":"BEGIN","changes":null})"},
@@ -184,12 +188,13 @@ TEST_F(QueryConsole, OutcomePlacesFailuresInTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
-    const CommandOutcome asked = run_command(
-        "invoke_query_console", OrderedJson{{"query", c.query}, {"outcome", true}}.dump(), context);
+    const CommandOutcome asked =
+        run_command("invoke_query_console", OrderedJson{{"query", c.query}, {"outcome", true}}.dump(), context);
     EXPECT_EQ(asked.status, CommandStatus::failed);
     EXPECT_EQ(OrderedJson::parse(asked.json), c.rejection);
     const CommandOutcome plain = run_command("invoke_query_console", OrderedJson{{"query", c.query}}.dump(), context);
-    const std::string message = c.rejection.is_string() ? c.rejection.get<std::string>() : c.rejection["message"].get<std::string>();
+    const std::string message =
+        c.rejection.is_string() ? c.rejection.get<std::string>() : c.rejection["message"].get<std::string>();
     EXPECT_EQ(OrderedJson::parse(plain.json), message);
   }
 }

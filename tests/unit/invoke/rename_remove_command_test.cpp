@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/sheet_fixture.h"
-#include "invoke/handlers.h"
 #include "core/sql_text.h"
+#include "invoke/handlers.h"
 
 namespace sheetlark {
 namespace {

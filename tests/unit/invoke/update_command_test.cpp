@@ -60,8 +60,7 @@ TEST_F(UpdateCommand, FailureTakesBackEarlierStatementsAndSkipsLaterOnes) {
 }
 
 TEST_F(UpdateCommand, TextWithSecondStatementRunsNothingOfIt) {
-  for (const std::string& text : {set_row(1, "x") + "; " + set_row(2, "y"),
-                                  set_row(1, "x") + "; this is not SQL",
+  for (const std::string& text : {set_row(1, "x") + "; " + set_row(2, "y"), set_row(1, "x") + "; this is not SQL",
                                   set_row(1, "x") + "; -- note\n" + set_row(2, "y") + ";"}) {
     SCOPED_TRACE(text);
     Result<OrderedJson> result = update({text, set_row(3, "z")});
@@ -73,8 +72,8 @@ TEST_F(UpdateCommand, TextWithSecondStatementRunsNothingOfIt) {
 }
 
 TEST_F(UpdateCommand, TrailingSpaceSemicolonsAndCommentsAreNoSecondStatement) {
-  const std::string suffixes[] = {";", " ;; \r\n\t", "; -- applied", "/* block */ ;", "-- line\n;/* open block",
-                                  "; /* a */ -- b\n ;"};
+  const std::string suffixes[] = {
+      ";", " ;; \r\n\t", "; -- applied", "/* block */ ;", "-- line\n;/* open block", "; /* a */ -- b\n ;"};
   for (const std::string& suffix : suffixes) {
     SCOPED_TRACE(suffix);
     Result<OrderedJson> result = update({"; " + set_row(2, "n") + suffix});

@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Two lines in Shift_JIS: 名前,値 / 山田,1, each ending in CR LF.
-const std::string kShiftJisCsv = "\x96\xBC\x91O,\x92l\r\n\x8ER\x93" "c,1\r\n";
+const std::string kShiftJisCsv =
+    "\x96\xBC\x91O,\x92l\r\n\x8ER\x93"
+    "c,1\r\n";
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,7 +88,8 @@ TEST_P(UserPaths, ImportExportAndStorageSwitchUseTheNamedFiles) {
   const CommandOutcome opened = run_command("invoke_open", OrderedJson{{"file", utf8_from_path(csv)}}.dump(), context);
   ASSERT_EQ(opened.status, CommandStatus::ok) << opened.json;
   const std::string table = OrderedJson::parse(opened.json).get<std::string>();
-  ASSERT_EQ(events->wait_for("emit-open"), OrderedJson(table)) << (events->events().empty() ? "" : events->events().back().payload.dump());
+  ASSERT_EQ(events->wait_for("emit-open"), OrderedJson(table))
+      << (events->events().empty() ? "" : events->events().back().payload.dump());
   EXPECT_EQ(testing::read_rows(manager, "SELECT col_1, col_2 FROM \"" + table + "\" ORDER BY ordinal"),
             (std::vector<std::vector<std::string>>{{"名前", "値"}, {"山田", "1"}}));
 
@@ -112,7 +115,9 @@ TEST_P(UserPaths, ImportExportAndStorageSwitchUseTheNamedFiles) {
   std::set<fs::path> expected = {fs::path(names.csv), fs::path(names.exported), fs::path(names.database)};
   std::set<fs::path> found = names_in(folder);
   // SQLite may keep a journal beside the database while it is open.
-  std::erase_if(found, [&](const fs::path& name) { return name.u8string().starts_with(fs::path(names.database).u8string() + u8"-"); });
+  std::erase_if(found, [&](const fs::path& name) {
+    return name.u8string().starts_with(fs::path(names.database).u8string() + u8"-");
+  });
   EXPECT_EQ(found, expected);
 
   // The file holds the sheet, read through a connection of its own.
@@ -127,18 +132,18 @@ TEST_P(UserPaths, ImportExportAndStorageSwitchUseTheNamedFiles) {
   EXPECT_EQ(sqlite3_column_int(count.get(), 0), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, UserPaths,
-    ::testing::Values(
-        NameCase{"Japanese", u8"売上データ/２０２４年度 集計", u8"顧客一覧.csv", u8"顧客一覧_出力.csv", u8"シート.sqlite"},
-        // '%', '#' and '&' are allowed in names on every platform, and mean
-        // something in a URI; a space is written %20 in one.
-        NameCase{"URI characters", u8"100% #1 & co", u8"a%41 b#c.csv", u8"out;x=1.csv", u8"db%3F#x.sqlite"}),
-    [](const ::testing::TestParamInfo<NameCase>& info) {
-      std::string name = info.param.what;
-      std::replace(name.begin(), name.end(), ' ', '_');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Names, UserPaths,
+                         ::testing::Values(NameCase{"Japanese", u8"売上データ/２０２４年度 集計", u8"顧客一覧.csv",
+                                                    u8"顧客一覧_出力.csv", u8"シート.sqlite"},
+                                           // '%', '#' and '&' are allowed in names on every platform, and mean
+                                           // something in a URI; a space is written %20 in one.
+                                           NameCase{"URI characters", u8"100% #1 & co", u8"a%41 b#c.csv",
+                                                    u8"out;x=1.csv", u8"db%3F#x.sqlite"}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                           std::string name = info.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace sheetlark

@@ -79,12 +79,13 @@ TEST(InvokeSelect, StatementFailuresCarryTheDatabaseMessage) {
   const Case cases[] = {
       {"empty column list", page("Tbad", {}), "near \"FROM\": syntax error"},
       {"unknown column", page("Tbad", {"col_1", "col_9"}), "no such column: \"col_9\"" + hint},
-      {"unknown sort key", {"Tbad", {"col_1"}, 0, 10, {{"col_9_real", "asc"}}, {}},
+      {"unknown sort key",
+       {"Tbad", {"col_1"}, 0, 10, {{"col_9_real", "asc"}}, {}},
        "no such column: \"col_9_real\"" + hint},
-      {"unknown filter column", {"Tbad", {"col_1"}, 0, 10, {}, {{"col_7", "=", "'a'"}}},
+      {"unknown filter column",
+       {"Tbad", {"col_1"}, 0, 10, {}, {{"col_7", "=", "'a'"}}},
        "no such column: \"col_7\"" + hint},
-      {"injection through a column name",
-       page("Tbad", {"col_1\" FROM Tbad; DROP TABLE Tbad; --"}),
+      {"injection through a column name", page("Tbad", {"col_1\" FROM Tbad; DROP TABLE Tbad; --"}),
        "no such column: \"col_1\" FROM Tbad; DROP TABLE Tbad; --\"" + hint},
   };
   for (const Case& c : cases) EXPECT_EQ(failure(sheet.select(c.args)), c.error) << c.what;
@@ -115,8 +116,7 @@ TEST(InvokeSelect, CellsThatAreNotTextFailWithTheirKindPositionAndName) {
     EXPECT_EQ(failure(sheet.select({"Ttype", c.columns, 0, 0, {{"col_1_real", "DESC"}}, {}})), c.error);
   }
   // Pages without the odd cell read normally; NULL reads as the empty text.
-  EXPECT_EQ(ok(sheet.select(page("Ttype", {"col_2", "col_3"}, 0, 2)))["data"].dump(),
-            R"([["r1",""],["r2",""]])");
+  EXPECT_EQ(ok(sheet.select(page("Ttype", {"col_2", "col_3"}, 0, 2)))["data"].dump(), R"([["r1",""],["r2",""]])");
 }
 
 TEST(InvokeSelect, LimitZeroReturnsEveryLiveRowWhateverTheOffset) {
@@ -192,11 +192,14 @@ TEST(InvokeSelect, SearchFindsTheTextInAnyRequestedColumn) {
     std::vector<std::int64_t> ids;
   };
   const Case cases[] = {
-      {"apple", {}, {1, 6}},        // either case, either column; the deleted row and col_3 do not count
-      {"%", {}, {2}},               {"_", {}, {3}},
-      {"A_B", {}, {3}},             {"% OFF", {}, {2}},  // literal beside letters, either case
-      {"\\", {}, {3}},              {"it's", {}, {4}},
-      {"äpfel", {}, {5}},           // only ASCII letters ignore case
+      {"apple", {}, {1, 6}},  // either case, either column; the deleted row and col_3 do not count
+      {"%", {}, {2}},
+      {"_", {}, {3}},
+      {"A_B", {}, {3}},
+      {"% OFF", {}, {2}},  // literal beside letters, either case
+      {"\\", {}, {3}},
+      {"it's", {}, {4}},
+      {"äpfel", {}, {5}},  // only ASCII letters ignore case
       {"apple", {{"col_3_real", ">", "'3'"}}, {6}},
       {"", {}, {1, 2, 3, 4, 5, 6}},  // an empty search is no search
   };
@@ -280,9 +283,9 @@ TEST(InvokeSelect, FilterValuesAreComparedAsTheLiteralsWouldBe) {
       {{"col_1", "=", "'it''s'"}, "[1]"},
       {{"col_1", "=", "'x'' OR ''1''=''1'"}, "[6]"},  // one literal; the quotes inside are plain text
       {{"col_1", "=", "''' OR ''1''=''1'"}, "[]"},
-      {{"col_1_real", ">", "'100'"}, "[4]"},       // compared as a number
-      {{"col_1_real", "<", "'abc'"}, "[2,3,4]"},   // a text is above every number
-      {{"col_1", ">", "'100'"}, "[1,2,4,5,6]"},      // compared as text
+      {{"col_1_real", ">", "'100'"}, "[4]"},      // compared as a number
+      {{"col_1_real", "<", "'abc'"}, "[2,3,4]"},  // a text is above every number
+      {{"col_1", ">", "'100'"}, "[1,2,4,5,6]"},   // compared as text
       {{"col_1", "LIKE", "'%b%'"}, "[5]"},
       {{"col_1", "LIKE", "'%%'"}, "[1,2,3,4,5,6]"},
       {{"col_1", "<>", "'9'"}, "[1,3,4,5,6]"},

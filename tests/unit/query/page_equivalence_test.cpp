@@ -25,12 +25,25 @@ struct CellValue {
   const char* date;
 };
 constexpr CellValue kCells[] = {
-    {nullptr, "NULL", "NULL"}, {"", "NULL", "NULL"},   {"a", "NULL", "NULL"},     {"B", "NULL", "NULL"},
-    {"ab", "NULL", "NULL"},    {"10", "10", "NULL"},   {"9", "9", "NULL"},        {"100", "100", "NULL"},
-    {"2.5", "2.5", "NULL"},    {"-1", "-1", "NULL"},   {"it's", "NULL", "NULL"},
-    {"2020-01-02", "NULL", "1577923200"},              {"2019-12-31", "NULL", "1577750400"},
-    {"50%", "NULL", "NULL"},   {"a_b", "NULL", "NULL"}, {"c:\\tmp", "NULL", "NULL"}, {"aXb", "NULL", "NULL"},
-    {"東京都", "NULL", "NULL"}, {"ÄÖü", "NULL", "NULL"},
+    {nullptr, "NULL", "NULL"},
+    {"", "NULL", "NULL"},
+    {"a", "NULL", "NULL"},
+    {"B", "NULL", "NULL"},
+    {"ab", "NULL", "NULL"},
+    {"10", "10", "NULL"},
+    {"9", "9", "NULL"},
+    {"100", "100", "NULL"},
+    {"2.5", "2.5", "NULL"},
+    {"-1", "-1", "NULL"},
+    {"it's", "NULL", "NULL"},
+    {"2020-01-02", "NULL", "1577923200"},
+    {"2019-12-31", "NULL", "1577750400"},
+    {"50%", "NULL", "NULL"},
+    {"a_b", "NULL", "NULL"},
+    {"c:\\tmp", "NULL", "NULL"},
+    {"aXb", "NULL", "NULL"},
+    {"東京都", "NULL", "NULL"},
+    {"ÄÖü", "NULL", "NULL"},
 };
 constexpr const char* kValues[] = {"''", "'a'", "'%a%'", "'%'", "'10'", "'9'", "'2.5'", "'it''s'", "'x'", "'B'"};
 constexpr const char* kOperators[] = {"=", "<>", "LIKE", "<", ">"};
@@ -58,19 +71,22 @@ class RandomSheet {
   // learnt about the sheet before must not be used after.
   void change(QuerySheet& sheet, const std::string& table) {
     const std::string t = quote_identifier(table);
-    const std::string some_row = "(SELECT id FROM " + t + " ORDER BY id LIMIT 1 OFFSET " +
-                                 std::to_string(pick(0, rows_)) + ")";
+    const std::string some_row =
+        "(SELECT id FROM " + t + " ORDER BY id LIMIT 1 OFFSET " + std::to_string(pick(0, rows_)) + ")";
     const CellValue& cell = kCells[pick(0, std::size(kCells) - 1)];
     const std::string col = "col_" + std::to_string(pick(1, 3));
     switch (pick(0, 8)) {
-      case 0: sheet.sql(insert_row(table)); ++rows_; break;
+      case 0:
+        sheet.sql(insert_row(table));
+        ++rows_;
+        break;
       case 1:
-        sheet.sql("UPDATE " + t + " SET " + col + " = " + (cell.text ? quote_literal(cell.text) : "NULL") + ", " +
-                  col + "_real = " + cell.number + ", " + col + "_date = " + cell.date + " WHERE id = " + some_row);
+        sheet.sql("UPDATE " + t + " SET " + col + " = " + (cell.text ? quote_literal(cell.text) : "NULL") + ", " + col +
+                  "_real = " + cell.number + ", " + col + "_date = " + cell.date + " WHERE id = " + some_row);
         break;
       case 2:
-        sheet.sql("UPDATE " + t + " SET deleted_at = CASE WHEN deleted_at IS NULL THEN 1700000000 END WHERE id = " +
-                  some_row);
+        sheet.sql("UPDATE " + t +
+                  " SET deleted_at = CASE WHEN deleted_at IS NULL THEN 1700000000 END WHERE id = " + some_row);
         break;
       case 3: sheet.sql("UPDATE " + t + " SET ordinal = " + ordinal() + " WHERE id = " + some_row); break;
       case 4: sheet.sql("DELETE FROM " + t + " WHERE id = " + some_row); break;
@@ -104,14 +120,15 @@ class RandomSheet {
     // literally (alone and beside letters), a quote, digits.
     // Three characters or more are looked up in a search index when the
     // sheet has one: ASCII and other case, Japanese, a piece across cells.
-    constexpr const char* kSearches[] = {"a", "A", "b", "%", "_", "\\", "it's", "10", "2020-", "x", "A_b", "c:\\",
-                                         "%a", "axb", "tmp", "019-1", "東京", "東京都", "äöü", "ÄÖ", "ab1"};
+    constexpr const char* kSearches[] = {"a",   "A",     "b",    "%",      "_",    "\\", "it's",
+                                         "10",  "2020-", "x",    "A_b",    "c:\\", "%a", "axb",
+                                         "tmp", "019-1", "東京", "東京都", "äöü",  "ÄÖ", "ab1"};
     if (pick(0, 3) == 0) args.search = kSearches[pick(0, std::size(kSearches) - 1)];
     const int filters = std::array{0, 0, 0, 1, 1, 2}[pick(0, 5)];
     for (int i = 0; i < filters; ++i) {
       const std::string column = "col_" + std::to_string(pick(1, 3)) + (pick(0, 1) ? "_real" : "");
-      args.filters.push_back({column, kOperators[pick(0, std::size(kOperators) - 1)],
-                              kValues[pick(0, std::size(kValues) - 1)]});
+      args.filters.push_back(
+          {column, kOperators[pick(0, std::size(kOperators) - 1)], kValues[pick(0, std::size(kValues) - 1)]});
     }
     return args;
   }
@@ -132,7 +149,8 @@ class RandomSheet {
   std::string ordinal() {
     switch (pick(0, 9)) {
       case 0: return "NULL";
-      case 1: case 2: return std::to_string(pick(0, 12));  // repeats
+      case 1:
+      case 2: return std::to_string(pick(0, 12));  // repeats
       case 3: return std::to_string(pick(0, rows_)) + ".5";
       default: return std::to_string(pick(0, rows_ * 2));
     }
@@ -144,8 +162,8 @@ class RandomSheet {
       const CellValue& cell = kCells[pick(0, std::size(kCells) - 1)];
       const std::string col = "col_" + std::to_string(n);
       names += ", " + col + ", " + col + "_real, " + col + "_date";
-      values += ", " + (cell.text ? quote_literal(cell.text) : std::string("NULL")) + ", " + cell.number + ", " +
-                cell.date;
+      values +=
+          ", " + (cell.text ? quote_literal(cell.text) : std::string("NULL")) + ", " + cell.number + ", " + cell.date;
     }
     return "INSERT INTO " + quote_identifier(table) + " (" + names + ") VALUES (" + values + ")";
   }

@@ -11,7 +11,6 @@
 namespace sheetlark::testing {
 
 struct QuerySheet : CommandFixture {
-
   void create(const std::string& table, std::uint32_t columns) { make_table(manager, table, columns); }
   void sql(const std::string& statement) { testing::sql(manager, statement); }
 

@@ -34,9 +34,15 @@ TEST(ResultRows, KeepsTheFirstRowsWithinTheBoundsAndCountsEveryRow) {
     std::optional<std::size_t> kept;  // none: as many as the text budget allows
   };
   const Case cases[] = {
-      {{std::nullopt, std::nullopt}, 50}, {{0, std::nullopt}, 0},   {{7, std::nullopt}, 7},
-      {{50, std::nullopt}, 50},           {{7, 1000000}, 7},        {{std::nullopt, 1000000}, 50},
-      {{std::nullopt, 0}, 0},             {{std::nullopt, 60}, {}}, {{std::nullopt, 300}, {}},
+      {{std::nullopt, std::nullopt}, 50},
+      {{0, std::nullopt}, 0},
+      {{7, std::nullopt}, 7},
+      {{50, std::nullopt}, 50},
+      {{7, 1000000}, 7},
+      {{std::nullopt, 1000000}, 50},
+      {{std::nullopt, 0}, 0},
+      {{std::nullopt, 60}, {}},
+      {{std::nullopt, 300}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "rows " << c.bounds.rows.value_or(999) << ", bytes "

@@ -24,8 +24,9 @@ class SearchIndexTest : public ::testing::Test {
     dir_ = scratch_dir("search_index");
     setenv("TMPDIR", dir_.c_str(), 1);
     sheet_.create("Tsearch", 2);
-    sheet_.sql("INSERT INTO Tsearch (ordinal, col_1, col_2) VALUES (1, '東京都港区', 'apple'), (2, '大阪府', 'Banana'), "
-               "(3, NULL, 'cherry pie')");
+    sheet_.sql(
+        "INSERT INTO Tsearch (ordinal, col_1, col_2) VALUES (1, '東京都港区', 'apple'), (2, '大阪府', 'Banana'), "
+        "(3, NULL, 'cherry pie')");
   }
   void TearDown() override {
     if (old_tmpdir_.empty()) {
@@ -37,7 +38,8 @@ class SearchIndexTest : public ::testing::Test {
 
   std::size_t index_files() const {
     std::size_t n = 0;
-    for (const auto& file : fs::directory_iterator(dir_)) n += file.path().filename().string().starts_with("sheetlark-search-");
+    for (const auto& file : fs::directory_iterator(dir_))
+      n += file.path().filename().string().starts_with("sheetlark-search-");
     return n;
   }
   SearchIndexes& indexes() { return *sheet_.context.search_indexes; }

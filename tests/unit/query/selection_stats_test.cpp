@@ -52,8 +52,10 @@ TEST(SelectionStats, AgreesWithTheCasesSharedWithTheView) {
     EXPECT_EQ(answer.value()["numbers"], c[1]) << c[0].dump();
     const double expected = c[2].is_string() ? sum_of(OrderedJson{{"sum", c[2]}}) : c[2].get<double>();
     const double actual = sum_of(answer.value());
-    if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual)) << c[0].dump();
-    else EXPECT_EQ(actual, expected) << c[0].dump();
+    if (std::isnan(expected))
+      EXPECT_TRUE(std::isnan(actual)) << c[0].dump();
+    else
+      EXPECT_EQ(actual, expected) << c[0].dump();
   }
 }
 

@@ -77,8 +77,9 @@ TEST(SortIndex, AWriteOfTheProgramsTakesTheFileFromAWaitingBuild) {
   ASSERT_EQ(build.wait_for(30s), std::future_status::ready);
   EXPECT_TRUE(build.get().ok());
   EXPECT_TRUE(has_index(sheet.manager, kIndex));
-  EXPECT_EQ(read_rows(sheet.manager, "SELECT COUNT(*) FROM Tsheet INDEXED BY \"" + kIndex + "\" WHERE col_2 = 'w'")[0][0],
-            "1");
+  EXPECT_EQ(
+      read_rows(sheet.manager, "SELECT COUNT(*) FROM Tsheet INDEXED BY \"" + kIndex + "\" WHERE col_2 = 'w'")[0][0],
+      "1");
 }
 
 TEST(SortIndex, ATransactionLeftOpenHoldsTheCommitBackUntilItEnds) {

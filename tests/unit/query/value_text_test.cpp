@@ -54,14 +54,20 @@ TEST(ValidUtf8, MalformedSequencesBecomeReplacementCharacters) {
   const std::string r = "\xEF\xBF\xBD";
   const std::pair<std::string, std::string> cases[] = {
       {"plain \xE3\x81\x82 \xF0\x9F\x98\x80", "plain \xE3\x81\x82 \xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE3\x81", r},                              // cut short at the end: one replacement
-      {"\xE3\x81" "a", r + "a"},                    // cut short before ASCII
-      {"\xC0\xAF", r + r},                          // overlong form
-      {"\xED\xA0\x80", r + r + r},                  // surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},          // above U+10FFFF
-      {"\x80\x80", r + r},                          // lone continuation bytes
-      {"\xF0\x9F\x98" "\xE3\x81\x82", r + "\xE3\x81\x82"},
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xE3\x81", r},  // cut short at the end: one replacement
+      {"\xE3\x81"
+       "a",
+       r + "a"},                            // cut short before ASCII
+      {"\xC0\xAF", r + r},                  // overlong form
+      {"\xED\xA0\x80", r + r + r},          // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\x80\x80", r + r},                  // lone continuation bytes
+      {"\xF0\x9F\x98"
+       "\xE3\x81\x82",
+       r + "\xE3\x81\x82"},
       {std::string("nul\0kept", 8), std::string("nul\0kept", 8)},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(valid_utf8(bytes), text);
@@ -78,8 +84,19 @@ TEST(BlobText, BytesAsUnsignedNumbers) {
 TEST(ColumnTextSizeBound, IsNeverBelowTheText) {
   DbManager db = testing::make_memory_db();
   const char* expressions[] = {
-      "NULL", "0", "-9223372036854775808", "5e-324", "-1.7976931348623157e308", "-0.0", "9e999",
-      "'plain'", "CAST(x'FF80C0' AS TEXT)", "CAST(x'E381' AS TEXT)", "x''", "x'FFFF00'", "zeroblob(3)",
+      "NULL",
+      "0",
+      "-9223372036854775808",
+      "5e-324",
+      "-1.7976931348623157e308",
+      "-0.0",
+      "9e999",
+      "'plain'",
+      "CAST(x'FF80C0' AS TEXT)",
+      "CAST(x'E381' AS TEXT)",
+      "x''",
+      "x'FFFF00'",
+      "zeroblob(3)",
   };
   for (const char* expression : expressions) {
     SCOPED_TRACE(expression);

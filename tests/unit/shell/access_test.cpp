@@ -20,7 +20,7 @@ const ServerAddress kLoopback{"127.0.0.1", 8123, true, false};
 struct Case {
   const char* what;
   RequestHead head;
-  int status;            // 0: admitted
+  int status;  // 0: admitted
   Route route = Route::resource;
   std::string name = {};
   ServerAddress server = kLoopback;
@@ -60,7 +60,8 @@ TEST(Access, EachRequestIsAdmittedToItsRouteOrRefusedWithItsStatus) {
       {"the first load with the secret", get("/?token=0123456789abcdef0123456789abcdef", std::nullopt), 0,
        Route::landing, "/"},
       {"the first load keeps the address as written, less the secret",
-       get("/editor/sql%20x?token=0123456789abcdef0123456789abcdef", std::nullopt), 0, Route::landing, "/editor/sql%20x"},
+       get("/editor/sql%20x?token=0123456789abcdef0123456789abcdef", std::nullopt), 0, Route::landing,
+       "/editor/sql%20x"},
       {"the secret in the address wins over an old cookie",
        get("/editor/sql?token=0123456789abcdef0123456789abcdef", "sheetlark-8123=stale"), 0, Route::landing,
        "/editor/sql"},
@@ -68,8 +69,8 @@ TEST(Access, EachRequestIsAdmittedToItsRouteOrRefusedWithItsStatus) {
       {"localhost names a loopback server", get("/", kCookie, "localhost:8123"), 0},
       {"host names are not case-sensitive", get("/", kCookie, "LocalHost:8123"), 0},
       {"an IPv6 loopback server", get("/", kCookie, "[::1]:8123"), 0, Route::resource, "/", v6},
-      {"a server on every address takes any IP literal", get("/", kCookie, "192.168.1.20:8123"), 0, Route::resource, "/",
-       wildcard},
+      {"a server on every address takes any IP literal", get("/", kCookie, "192.168.1.20:8123"), 0, Route::resource,
+       "/", wildcard},
 
       // The secret.
       {"no secret at all", get("/", std::nullopt), 401},
@@ -77,16 +78,22 @@ TEST(Access, EachRequestIsAdmittedToItsRouteOrRefusedWithItsStatus) {
       {"a shorter cookie", get("/", "sheetlark-8123=0123"), 401},
       {"another port's cookie", get("/", "sheetlark-9999=0123456789abcdef0123456789abcdef"), 401},
       {"a wrong secret in the address", get("/?token=0000", std::nullopt), 401},
-      {"a secret in the address of a POST does not count", {"POST", "/ipc/invoke_info?token=0123456789abcdef0123456789abcdef",
-       "127.0.0.1:8123", "http://127.0.0.1:8123", std::nullopt, 2, false}, 401},
+      {"a secret in the address of a POST does not count",
+       {"POST", "/ipc/invoke_info?token=0123456789abcdef0123456789abcdef", "127.0.0.1:8123", "http://127.0.0.1:8123",
+        std::nullopt, 2, false},
+       401},
 
       // The Host header.
       {"no Host", get("/", kCookie, std::nullopt), 421},
       {"a DNS name that resolves here", get("/", kCookie, "attacker.example:8123"), 421},
       {"another port", get("/", kCookie, "127.0.0.1:8124"), 421},
       {"no port", get("/", kCookie, "127.0.0.1"), 421},
-      {"localhost does not name a server on another address", get("/", kCookie, "localhost:8123"), 421,
-       Route::resource, "", {"192.168.1.20", 8123, false, false}},
+      {"localhost does not name a server on another address",
+       get("/", kCookie, "localhost:8123"),
+       421,
+       Route::resource,
+       "",
+       {"192.168.1.20", 8123, false, false}},
       {"a DNS name does not name a server on every address", get("/", kCookie, "attacker.example:8123"), 421,
        Route::resource, "", wildcard},
       {"a port with trailing garbage", get("/", kCookie, "127.0.0.1:8123x"), 421},
@@ -108,10 +115,12 @@ TEST(Access, EachRequestIsAdmittedToItsRouteOrRefusedWithItsStatus) {
       {"a backslash", get("/assets\\..\\x"), 404},
       {"an escaped NUL", get("/index.html%00.png"), 404},
       {"an escaped line break", get("/%0d%0aSet-Cookie:%20x=1"), 404},
-      {"a landing with an escaped line break", get("/%0d%0aX:1?token=0123456789abcdef0123456789abcdef", std::nullopt), 404},
+      {"a landing with an escaped line break", get("/%0d%0aX:1?token=0123456789abcdef0123456789abcdef", std::nullopt),
+       404},
       {"an absolute-form target", get("http://127.0.0.1:8123/"), 400},
       {"a GET with a body", chunked_get, 400},
-      {"a command body beyond its bound", post("/ipc/invoke_update", "http://127.0.0.1:8123", kCommandBodyLimit + 1), 413},
+      {"a command body beyond its bound", post("/ipc/invoke_update", "http://127.0.0.1:8123", kCommandBodyLimit + 1),
+       413},
       {"a shell body beyond its bound", post("/shell/list_folder", "http://127.0.0.1:8123", kShellBodyLimit + 1), 413},
       {"an upload without a length", post("/shell/upload?name=a.csv", "http://127.0.0.1:8123", std::nullopt), 411},
   };

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "shell/http/folder_listing.h"
 #include "shell/http/upload_folder.h"
 #include "shell/http/utf8_path.h"
-#include "../support/scratch_dir.h"
 
 namespace sheetlark {
 namespace {
@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 // ("/work/..."), and the listing takes absolute paths only.
 fs::path scratch() { return fs::absolute(testing::scratch_dir("shell")); }
 
-void touch(const fs::path& file, std::size_t size = 0) { std::ofstream(file, std::ios::binary) << std::string(size, 'x'); }
+void touch(const fs::path& file, std::size_t size = 0) {
+  std::ofstream(file, std::ios::binary) << std::string(size, 'x');
+}
 
 std::vector<std::string> names(const OrderedJson& listing) {
   std::vector<std::string> out;

@@ -21,9 +21,9 @@ constexpr std::size_t kGreetingSize = 44;
 PackedResource entry(std::string_view path) { return {path, kGreeting, kGreetingPacked, kGreetingSize}; }
 
 const std::vector<PackedResource> kTable = {
-    entry("/index.html"),  entry("/favicon.png"),        entry("/about.html"),     entry("/docs/index.html"),
-    entry("/assets/a.js"), entry("/assets/a b.css"),     entry("/vs/loader.js"),   entry("/report"),
-    entry("/report.html"),
+    entry("/index.html"),      entry("/favicon.png"), entry("/about.html"),
+    entry("/docs/index.html"), entry("/assets/a.js"), entry("/assets/a b.css"),
+    entry("/vs/loader.js"),    entry("/report"),      entry("/report.html"),
 };
 
 std::string_view found(std::string_view target) {

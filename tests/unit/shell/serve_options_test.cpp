@@ -40,8 +40,8 @@ TEST(ServeOptions, OptionsThenFiles) {
 
 TEST(ServeOptions, MistakesAreRefusedWithTheirReason) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--port"}, {"--port", "0"}, {"--port", "65536"}, {"--port", "80x"}, {"--port", "-1"}, {"--port="},
-      {"--bind"}, {"--bind="}, {"--verbose"}, {"--no-browser=yes"},
+      {"--port"},  {"--port", "0"}, {"--port", "65536"}, {"--port", "80x"}, {"--port", "-1"},
+      {"--port="}, {"--bind"},      {"--bind="},         {"--verbose"},     {"--no-browser=yes"},
   };
   for (const auto& args : cases) {
     Result<ServeOptions> options = parse_serve_options(args);

@@ -30,8 +30,10 @@ class Environment {
 
  private:
   static void set(const std::string& name, const std::optional<std::string>& value) {
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   std::map<std::string, std::optional<std::string>> saved_;
 };
@@ -46,11 +48,20 @@ TEST(SystemServices, ABrowserOpensOnlyInADesktopSessionOfThisMachine) {
   };
   const Case cases[] = {
       {"X11", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", none}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}}, true},
-      {"Wayland", {{"DISPLAY", none}, {"WAYLAND_DISPLAY", "wayland-0"}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}}, true},
-      {"no display", {{"DISPLAY", none}, {"WAYLAND_DISPLAY", none}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}}, false},
-      {"an empty display", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", none}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}}, false},
+      {"Wayland",
+       {{"DISPLAY", none}, {"WAYLAND_DISPLAY", "wayland-0"}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}},
+       true},
+      {"no display",
+       {{"DISPLAY", none}, {"WAYLAND_DISPLAY", none}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}},
+       false},
+      {"an empty display",
+       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", none}, {"SSH_CONNECTION", none}, {"SSH_CLIENT", none}},
+       false},
       {"SSH with a forwarded display",
-       {{"DISPLAY", "localhost:10.0"}, {"WAYLAND_DISPLAY", none}, {"SSH_CONNECTION", "10.0.0.2 5000 10.0.0.1 22"}, {"SSH_CLIENT", none}},
+       {{"DISPLAY", "localhost:10.0"},
+        {"WAYLAND_DISPLAY", none},
+        {"SSH_CONNECTION", "10.0.0.2 5000 10.0.0.1 22"},
+        {"SSH_CLIENT", none}},
        false},
   };
   for (const Case& c : cases) {

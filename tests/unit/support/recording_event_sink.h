@@ -30,8 +30,8 @@ class RecordingEventSink : public EventSink {
 
   // Waits until at least `count` events have arrived; the events so far, or
   // nothing on time-out.
-  std::optional<std::vector<RecordedEvent>> wait_for_count(std::size_t count,
-                                                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  std::optional<std::vector<RecordedEvent>> wait_for_count(
+      std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!arrived_.wait_for(lock, timeout, [&] { return events_.size() >= count; })) return std::nullopt;
     return events_;

@@ -32,8 +32,7 @@ inline void check(const Status& status) {
 
 // Runs fixed SQL (several statements allowed) under the connection lock.
 inline void sql(DbManager& manager, const std::string& statements) {
-  check(with_connection(*manager.connection, kPoisonedLockText,
-                        [&](sqlite3* db) { return exec(db, statements); }));
+  check(with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) { return exec(db, statements); }));
 }
 
 // A sheet table as an import of lines `columns` fields wide makes it: text,

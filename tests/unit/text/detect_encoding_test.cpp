@@ -42,9 +42,15 @@ std::string utf8_line_cut_inside_character() { return std::string(2047, 'a') + "
 INSTANTIATE_TEST_SUITE_P(
     FirstLines, DetectEncoding,
     testing::Values(
-        DetectionCase{"utf8_bom", "\xEF\xBB\xBF" "a,b", Encoding::utf8, 3},
+        DetectionCase{"utf8_bom",
+                      "\xEF\xBB\xBF"
+                      "a,b",
+                      Encoding::utf8, 3},
         DetectionCase{"utf8_bom_then_utf16_bom", "\xEF\xBB\xBF\xFF\xFE", Encoding::utf8, 3},
-        DetectionCase{"utf16le_bom", "\xFF\xFE" "a\0"s, Encoding::utf16le, 2},
+        DetectionCase{"utf16le_bom",
+                      "\xFF\xFE"
+                      "a\0"s,
+                      Encoding::utf16le, 2},
         DetectionCase{"utf16be_bom", "\xFE\xFF\0a"s, Encoding::utf16be, 2},
         DetectionCase{"utf16le_bom_alone", "\xFF\xFE", Encoding::utf16le, 2},
         DetectionCase{"utf16be_bom_alone", "\xFE\xFF", Encoding::utf16be, 2},
@@ -61,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         // which then has no replacement characters and wins the tie.
         DetectionCase{"euc_jp_in_katakana_range_reads_as_shift_jis", "\xB0\xA1\xB0\xA2", Encoding::shift_jis, 0},
         // One error each way (lone FF): the tie goes to Shift_JIS.
-        DetectionCase{"tie_goes_to_shift_jis", "\xFF" "abc", Encoding::shift_jis, 0},
+        DetectionCase{"tie_goes_to_shift_jis",
+                      "\xFF"
+                      "abc",
+                      Encoding::shift_jis, 0},
         DetectionCase{"line_cut_inside_utf8_character", utf8_line_cut_inside_character(), Encoding::utf8, 0},
         // A line that itself ends inside a character is not well-formed UTF-8
         // (E3 81 is then a kanji in Shift_JIS and an error in EUC-JP).
@@ -91,11 +100,35 @@ TEST(SettleEncoding, WaitsWhileLinesArePureAscii) {
       {"empty_first_line", {"", aiu_shift_jis}, Encoding::shift_jis, 1, 0},
       {"pure_ascii_throughout", {"a,b", "", "1,2"}, std::nullopt, 0, 0},
       {"first_deciding_line_wins", {"a", aiu_shift_jis, utf8_japanese}, Encoding::shift_jis, 1, 0},
-      {"utf8_bom_decides_at_once", {"\xEF\xBB\xBF" "id", aiu_shift_jis}, Encoding::utf8, 0, 3},
-      {"utf16le_bom_decides_at_once", {"\xFF\xFE" "a\0"s, "b\0"s}, Encoding::utf16le, 0, 2},
+      {"utf8_bom_decides_at_once",
+       {"\xEF\xBB\xBF"
+        "id",
+        aiu_shift_jis},
+       Encoding::utf8,
+       0,
+       3},
+      {"utf16le_bom_decides_at_once",
+       {"\xFF\xFE"
+        "a\0"s,
+        "b\0"s},
+       Encoding::utf16le,
+       0,
+       2},
       // On a later line these bytes are text, not a mark.
-      {"utf8_bom_bytes_on_later_line", {"id", "\xEF\xBB\xBF" "x"}, Encoding::utf8, 1, 0},
-      {"utf16_bom_bytes_on_later_line", {"id", "\xFF\xFE" "x"}, Encoding::shift_jis, 1, 0},
+      {"utf8_bom_bytes_on_later_line",
+       {"id",
+        "\xEF\xBB\xBF"
+        "x"},
+       Encoding::utf8,
+       1,
+       0},
+      {"utf16_bom_bytes_on_later_line",
+       {"id",
+        "\xFF\xFE"
+        "x"},
+       Encoding::shift_jis,
+       1,
+       0},
   };
   for (const Case& c : cases) {
     std::optional<DetectedEncoding> settled;

@@ -35,7 +35,8 @@ std::string euc_jp_of(std::string_view text) {
 std::string shift_jis_bytes(unsigned pointer) {
   const unsigned lead = pointer / 188;
   const unsigned trail = pointer % 188;
-  return {static_cast<char>(lead + (lead < 0x1F ? 0x81 : 0xC1)), static_cast<char>(trail + (trail < 0x3F ? 0x40 : 0x41))};
+  return {static_cast<char>(lead + (lead < 0x1F ? 0x81 : 0xC1)),
+          static_cast<char>(trail + (trail < 0x3F ? 0x40 : 0x41))};
 }
 
 std::string euc_jp_bytes(unsigned pointer) {
@@ -62,7 +63,8 @@ TEST(JisEncoders, WriteTheLowestPointerOfEachIndexCharacter) {
       ASSERT_EQ(euc_jp_of(text), euc_jp_bytes(first)) << "U+" << std::hex << static_cast<unsigned>(code_point);
     }
     if (pointer == first_outside_nec_selected) {
-      ASSERT_EQ(shift_jis_of(text), shift_jis_bytes(first_outside_nec_selected)) << "U+" << std::hex << static_cast<unsigned>(code_point);
+      ASSERT_EQ(shift_jis_of(text), shift_jis_bytes(first_outside_nec_selected))
+          << "U+" << std::hex << static_cast<unsigned>(code_point);
     }
   }
 }
@@ -108,23 +110,29 @@ TEST_P(EncodeSpecialCharacters, FollowWhatwgRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncodeSpecialCharacters,
-    testing::Values(
-        EncodeCase{"ascii", "id,\"a b\"\r\n", "id,\"a b\"\r\n", "id,\"a b\"\r\n"},
-        EncodeCase{"hiragana_and_kanji", "\xE3\x81\x82\xE4\xBA\x9C", "\x82\xA0\x88\x9F", "\xA4\xA2\xB0\xA1"},
-        EncodeCase{"yen_sign", "\xC2\xA5", "\x5C", "\x5C"},
-        EncodeCase{"overline", "\xE2\x80\xBE", "\x7E", "\x7E"},
-        EncodeCase{"minus_sign_as_fullwidth_hyphen_minus", "\xE2\x88\x92", "\x81\x7C", "\xA1\xDD"},
-        EncodeCase{"halfwidth_katakana", "\xEF\xBD\xA1\xEF\xBE\x9F", "\xA1\xDF", "\x8E\xA1\x8E\xDF"},
-        EncodeCase{"u0080", "\xC2\x80", "\x80", "&#128;"},
-        // U+2170 (small roman numeral one) is at an NEC-selected pointer and
-        // in the IBM extensions: Shift_JIS writes the IBM one (FA 40), EUC-JP
-        // can only write the NEC-selected one (row 92).
-        EncodeCase{"ibm_extension", "\xE2\x85\xB0", "\xFA\x40", "\xFC\xF1"},
-        EncodeCase{"emoji", "a\xF0\x9F\x98\x80" "b", "a&#128512;b", "a&#128512;b"},
-        // U+02D8 (breve) is only in JIS X 0212, which EUC-JP reads but never writes.
-        EncodeCase{"jis0212_only", "\xCB\x98", "&#728;", "&#728;"},
-        EncodeCase{"private_use_not_written", "\xEE\x80\x80", "&#57344;", "&#57344;"},
-        EncodeCase{"malformed_utf8_as_replacement", "a\xFF" "b", "a&#65533;b", "a&#65533;b"}),
+    testing::Values(EncodeCase{"ascii", "id,\"a b\"\r\n", "id,\"a b\"\r\n", "id,\"a b\"\r\n"},
+                    EncodeCase{"hiragana_and_kanji", "\xE3\x81\x82\xE4\xBA\x9C", "\x82\xA0\x88\x9F",
+                               "\xA4\xA2\xB0\xA1"},
+                    EncodeCase{"yen_sign", "\xC2\xA5", "\x5C", "\x5C"},
+                    EncodeCase{"overline", "\xE2\x80\xBE", "\x7E", "\x7E"},
+                    EncodeCase{"minus_sign_as_fullwidth_hyphen_minus", "\xE2\x88\x92", "\x81\x7C", "\xA1\xDD"},
+                    EncodeCase{"halfwidth_katakana", "\xEF\xBD\xA1\xEF\xBE\x9F", "\xA1\xDF", "\x8E\xA1\x8E\xDF"},
+                    EncodeCase{"u0080", "\xC2\x80", "\x80", "&#128;"},
+                    // U+2170 (small roman numeral one) is at an NEC-selected pointer and
+                    // in the IBM extensions: Shift_JIS writes the IBM one (FA 40), EUC-JP
+                    // can only write the NEC-selected one (row 92).
+                    EncodeCase{"ibm_extension", "\xE2\x85\xB0", "\xFA\x40", "\xFC\xF1"},
+                    EncodeCase{"emoji",
+                               "a\xF0\x9F\x98\x80"
+                               "b",
+                               "a&#128512;b", "a&#128512;b"},
+                    // U+02D8 (breve) is only in JIS X 0212, which EUC-JP reads but never writes.
+                    EncodeCase{"jis0212_only", "\xCB\x98", "&#728;", "&#728;"},
+                    EncodeCase{"private_use_not_written", "\xEE\x80\x80", "&#57344;", "&#57344;"},
+                    EncodeCase{"malformed_utf8_as_replacement",
+                               "a\xFF"
+                               "b",
+                               "a&#65533;b", "a&#65533;b"}),
     [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 TEST(JisEncoders, AppendToExistingOutput) {
