@@ -20,6 +20,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # The Windows installer (makensis).
   nsis
+  # The layout check of the C and C++ sources (scripts/check_format.sh).
+  clang-format
   # Programs the tests and benchmarks start (listed again in `programs` below):
   # the end-to-end tests run Xvfb, WebKitWebDriver and xdotool, and build their
   # drag source with cc and pkg-config; the export and import benchmarks
@@ -43,7 +45,7 @@ esac
 # are in, so that a package that stops carrying one fails here and not in a test.
 # dotnet (the .NET SDK, not a Debian package) restores the WebView2 SDK from
 # NuGet when a Windows build is configured.
-programs=(cmake c++ cc pkg-config git x86_64-w64-mingw32-g++-posix wine wineserver winepath makensis dotnet Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
+programs=(cmake c++ cc pkg-config git clang-format x86_64-w64-mingw32-g++-posix wine wineserver winepath makensis dotnet Xvfb WebKitWebDriver xdotool xclip sqlite3 chromium chromedriver
   rsvg-convert dpkg-shlibdeps lintian desktop-file-validate appstreamcli xdg-mime update-desktop-database gtk-launch)
 
 sudo_if_needed() {

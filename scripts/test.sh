@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: core unit tests, fuzz-target seed
+# Builds everything, checks the C and C++ layout (scripts/check_format.sh) and
+# runs every test: core unit tests, fuzz-target seed
 # replays and the encoding conformance test (CTest), once in the release build
 # and once more in the sanitize build (address and undefined-behaviour
 # sanitizers, core libraries only) and once more cross-compiled for Windows
@@ -26,6 +27,9 @@ $in_git && status_before="$(checkout_status)"
 "$root/scripts/build.sh"
 [ -f "$root/build-node-path.sh" ] && . "$root/build-node-path.sh"
 cd "$root"
+
+echo "== layout of the C and C++ sources"
+scripts/check_format.sh
 
 echo "== core tests"
 ctest --preset release -j"$(nproc)"
