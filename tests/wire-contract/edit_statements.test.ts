@@ -98,7 +98,11 @@ describe('edits committed to a real sheet', () => {
     const setup = [console(`UPDATE "${TABLE}" SET ordinal = 1 + 1e-15 WHERE id = 2`)];
     let state = applyRowInsertion(page(), 1, 3, context);
     state = applyRowInsertion(state, 1, 2, context);
-    state.rows.forEach((row, i) => (state = row.id < 0 ? typed(state, i, 0, `n${-row.id}`) : state));
+    const rows = state.rows;
+    for (let i = 0; i < rows.length; i++) {
+      const row = rows.get(i);
+      if (row !== undefined && row.id < 0) state = typed(state, i, 0, `n${-row.id}`);
+    }
     const replies = await runAll([...setup, commit(state), console(LIVE_ROWS), console(`INSERT INTO "${TABLE}" (ordinal, col_1) VALUES (9, 'z')`), console(LIVE_ROWS)]);
     expect(replies[1].status, JSON.stringify(replies[1].json)).toBe('ok');
     expect(checkedOrder(rowsOf(replies[2]))).toEqual(['a', 'n4', 'n5', 'n1', 'n2', 'n3', 'b', 'c']);

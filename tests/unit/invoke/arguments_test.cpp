@@ -140,7 +140,7 @@ TEST(CommandArguments, NoMemberNameIsSpecial) {
 }
 
 TEST(CommandInterface, AnswersByNameAndRejectsUnknownNamesAndBadBodies) {
-  EXPECT_EQ(command_names().size(), 15u);
+  EXPECT_EQ(command_names().size(), 16u);
   EXPECT_EQ(call("invoke_nope", "{}").status, CommandStatus::unknown_command);
   EXPECT_EQ(call("Invoke_init", "{}").status, CommandStatus::unknown_command);
   EXPECT_EQ(call("invoke_to_memory_base", "").status, CommandStatus::ok);
