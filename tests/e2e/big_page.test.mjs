@@ -77,8 +77,8 @@ describe('every row of a large sheet on one page', () => {
     const canvas = await canvasRect(program);
     // The header of column B, left of its menu zone: the whole column is selected.
     await program.pointer([{ move: [canvas.x + ROW_HEADER + COLUMN + 40, canvas.y + HEADER / 2] }, { down: true }, { up: true }]);
-    let s = await program.waitForScreen((sc) => sc.selection === `0,1,${ROWS - 1},1`, 'column B selected');
-    s = await program.waitForScreen((sc) => sc.statusBar.count === '個数: 60,000' && sc.statusBar.sum !== null, 'the statistics of column B');
+    await program.waitForScreen((sc) => sc.selection === `0,1,${ROWS - 1},1`, 'column B selected');
+    const s = await program.waitForScreen((sc) => sc.statusBar.count === '個数: 60,000' && sc.statusBar.sum !== null, 'the statistics of column B');
     assert.deepEqual([s.statusBar.average, s.statusBar.sum], ['平均: 30000.50', '合計: 1,800,030,000']);
 
     await program.pressKeys(Keys.CONTROL, 'c');
