@@ -5,6 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "../support/scratch_dir.h"
 #include "query/search_index.h"
@@ -15,26 +21,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The variable that names the temporary folder the system hands out: TMPDIR
+// on POSIX; on Windows TMP, read from the process's environment block.
+#ifdef _WIN32
+constexpr const char* kTempVariable = "TMP";
+void set_variable(const char* name, const std::optional<std::string>& value) {
+  SetEnvironmentVariableA(name, value ? value->c_str() : nullptr);
+}
+#else
+constexpr const char* kTempVariable = "TMPDIR";
+void set_variable(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+#endif
+
 // Index files are made in the temporary folder: one of the test's own here.
 class SearchIndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) old_tmpdir_ = old;
-    dir_ = scratch_dir("search_index");
-    setenv("TMPDIR", dir_.c_str(), 1);
+    if (const char* old = std::getenv(kTempVariable); old != nullptr) old_tmpdir_ = old;
+    dir_ = fs::absolute(scratch_dir("search_index"));
+    set_variable(kTempVariable, dir_.string());
     sheet_.create("Tsearch", 2);
     sheet_.sql(
         "INSERT INTO Tsearch (ordinal, col_1, col_2) VALUES (1, '東京都港区', 'apple'), (2, '大阪府', 'Banana'), "
         "(3, NULL, 'cherry pie')");
   }
-  void TearDown() override {
-    if (old_tmpdir_.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    }
-  }
+  void TearDown() override { set_variable(kTempVariable, old_tmpdir_); }
 
   std::size_t index_files() const {
     std::size_t n = 0;
@@ -60,7 +77,7 @@ class SearchIndexTest : public ::testing::Test {
 
   QuerySheet sheet_;
   fs::path dir_;
-  std::string old_tmpdir_;
+  std::optional<std::string> old_tmpdir_;
 };
 
 TEST_F(SearchIndexTest, NamesTheRowsThatMayHoldATextOfThreeCharactersOrMore) {
