@@ -134,7 +134,11 @@ describe('every row of a large sheet on one page', () => {
     await focusGrid();
     await program.pressKeys(Keys.CONTROL, Keys.END);
     await program.waitForScreen((sc) => still(sc) && sc.view.viewFirstRow > ROWS - 40, 'the end again');
-    const last = await program.execute((row) => document.getElementById(`glide-cell-3-${row}`)?.textContent ?? null, [ROWS - 1]);
+    // The grid writes its cells' texts for assistive technology after it draws them.
+    const last = await waitFor(() => program.execute((row) => document.getElementById(`glide-cell-3-${row}`)?.textContent ?? null, [ROWS - 1]), {
+      until: (text) => text !== null,
+      what: 'the last cell drawn',
+    });
     assert.equal(last, 'far down');
   });
 });

@@ -319,9 +319,15 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       const first = blockWindow(from, size, 0, null);
       const args = { ...selectArgs(table, list, first.offset, first.limit, text), countLater: true };
       count.pageRequested();
-      const result = await invoke('invoke_select', args);
-      if (!alive.current || editing()) return;
       const narrowed = isNarrowed(list, text);
+      let result = await invoke('invoke_select', args);
+      if (!alive.current || editing()) return;
+      // An empty page past the offset tells nothing of the count, and without it the view cannot fall back to
+      // the last page of the matching rows: this once, the count comes with the page.
+      if (narrowed && result.data.length === 0 && result.matched === null && from > 0) {
+        result = await invoke('invoke_select', { ...args, countLater: false });
+        if (!alive.current || editing()) return;
+      }
       count.pageAnswered(narrowed ? args : null, result.matched);
       // Every page brings the sheet's own count: after a commit or a reload the total, the range and the
       // last page are the sheet's as it is now.
