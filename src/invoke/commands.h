@@ -31,6 +31,17 @@ struct CommandContext {
 
 enum class CommandStatus { ok, failed, unknown_command };
 
+// The HTTP status every shell answers a command with: 200, 400 for a failure,
+// 404 for a name no command has.
+inline int http_status(CommandStatus status) {
+  switch (status) {
+    case CommandStatus::ok: return 200;
+    case CommandStatus::failed: return 400;
+    case CommandStatus::unknown_command: return 404;
+  }
+  return 500;
+}
+
 struct CommandOutcome {
   CommandStatus status;
   std::string json;                                    // the result, or the error text as a JSON string

@@ -4,19 +4,6 @@
 
 namespace sheetlark::gtk {
 
-namespace {
-
-int http_status(CommandStatus status) {
-  switch (status) {
-    case CommandStatus::ok: return 200;
-    case CommandStatus::failed: return 400;
-    case CommandStatus::unknown_command: return 404;
-  }
-  return 500;
-}
-
-}  // namespace
-
 void run_command_off_main(ShellState& state, std::string name, std::string body, SchemeAnswerPtr answer) {
   if (!state.commands) {
     answer->fail(500, "no command handler");

@@ -26,15 +26,6 @@ namespace {
 // page; the transport reads it once.
 constexpr std::string_view kBrowserMark = "<meta name=\"sheetlark-shell\" content=\"browser\" />";
 
-int http_status(CommandStatus status) {
-  switch (status) {
-    case CommandStatus::ok: return 200;
-    case CommandStatus::failed: return 400;
-    case CommandStatus::unknown_command: return 404;
-  }
-  return 500;
-}
-
 std::string json_string(std::string_view text) { return to_json_text(OrderedJson(std::string(text))); }
 
 // Headers on every answer. No CORS header is ever sent: only the server's own

@@ -22,15 +22,6 @@ namespace {
 constexpr std::string_view kCommandPrefix = "/ipc/";
 constexpr std::string_view kShellPrefix = "/shell/";
 
-int http_status(CommandStatus status) {
-  switch (status) {
-    case CommandStatus::ok: return 200;
-    case CommandStatus::failed: return 400;
-    case CommandStatus::unknown_command: return 404;
-  }
-  return 500;
-}
-
 std::wstring reason_of(int status) {
   switch (status) {
     case 200: return L"OK";
