@@ -44,36 +44,16 @@ using namespace sheetlark;
 using Clock = std::chrono::steady_clock;
 using bench::generate_mixed;
 using bench::load_average;
+using bench::PeakMemory;
 using bench::rss_kib;
 
 namespace {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Samples resident memory minus what SQLite holds, so the figure shows the
-// import's own buffers rather than the growing database.
-class MemorySampler {
- public:
-  MemorySampler()
-      : thread_([this] {
-          while (!stop_) {
-            const long outside = rss_kib() - static_cast<long>(sqlite3_memory_used() / 1024);
-            if (outside > peak_) peak_ = outside;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        }) {}
-  ~MemorySampler() { finish(); }
-  long finish() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return peak_;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<long> peak_{0};
-  std::thread thread_;
-};
+// Resident memory minus what SQLite holds, so the peak shows the import's
+// own buffers rather than the growing database.
+long outside_sqlite_kib() { return rss_kib() - static_cast<long>(sqlite3_memory_used() / 1024); }
 
 class NullSink : public EventSink {
  public:
@@ -150,7 +130,7 @@ double sqlite_cli_import(const fs::path& file) {
 
 Measured reading_only(const fs::path& file) {
   malloc_trim(0);
-  MemorySampler memory;
+  PeakMemory memory(outside_sqlite_kib);
   const long before = rss_kib();
   const auto start = Clock::now();
   ImportState state;
@@ -182,7 +162,7 @@ Measured our_import(const fs::path& file, const fs::path& database) {
   apply_settings(*db);
   auto sink = std::make_shared<NullSink>();
   malloc_trim(0);  // so the peak below is not the previous run's freed heap
-  MemorySampler memory;
+  PeakMemory memory(outside_sqlite_kib);
   const auto start = Clock::now();
   run_import(*db, sink, "Tbench", file.string());
   const double seconds = seconds_since(start);
