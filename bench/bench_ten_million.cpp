@@ -94,7 +94,6 @@ void remove_database(const fs::path& database) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(database.string() + suffix);
 }
 
-
 // Notes when the first rows were committed and when the sheet was complete.
 class TimingSink : public EventSink {
  public:
@@ -374,11 +373,28 @@ void text_sort_rows(DbManager& manager, const CommandContext& context, const std
     std::printf("(dropped %s, left by an earlier run)\n", index.c_str());
   }
   const std::uintmax_t size_before = database_bytes(database);
+  // The reference: the page's entries alone, by the database's bounded sort
+  // (a one-pass selection in our own code measured no faster: the pass over
+  // the table is the cost), after a pass that brings the table into the cache
+  // for both.
+  const std::string t = quote_identifier(table), k = quote_identifier(text_key);
+  auto run_statement = [&](const std::string& sql) {
+    (void)with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+      Result<Statement> stmt = prepare(db, sql);
+      if (!stmt) return stmt.failure();
+      while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
+      }
+      return {};
+    });
+  };
+  run_statement("SELECT count(" + k + ") FROM " + t);
+  const Timed sorted_by_database =
+      timed([&] { run_statement("SELECT id, " + k + " FROM " + t + " ORDER BY " + k + ", id LIMIT 1000"); });
   Result<OrderedJson> first_answer = Error(ErrorKind::internal, "not run");
-  const double first_ms = timed([&] {
-                            first_answer = invoke_select(context, page(0, {{text_key, "asc"}}));
-                          }).wall *
-                          1000;
+  const Timed first = timed([&] { first_answer = invoke_select(context, page(0, {{text_key, "asc"}})); });
+  const double first_ms = first.wall * 1000;
+  std::printf("%-46s %-22s %-24s %s\n", "  (its entries by the database's bounded sort)", "",
+              (figure(sorted_by_database) + ", ours " + figure(first)).c_str(), "(both after a pass over the table)");
   const auto build_start = Clock::now();
   while (!index_exists(manager, index) && seconds_since(build_start) < 1800) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
