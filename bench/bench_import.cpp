@@ -11,7 +11,8 @@
 //   bench_import [--rows N] [--only NAME] [--dir DIR]
 //
 // Environment: BENCH_THREADS (PRAGMA threads), BENCH_CACHE_KIB (PRAGMA
-// cache_size), BENCH_NO_MEMORY / BENCH_NO_FILE (skip one storage mode).
+// cache_size), BENCH_AUTOCHECKPOINT (PRAGMA wal_autocheckpoint, pages),
+// BENCH_NO_MEMORY / BENCH_NO_FILE (skip one storage mode).
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -84,6 +85,9 @@ std::int64_t count_rows(DbManager& db, const std::string& table) {
 void apply_settings(DbManager& db) {
   if (const char* threads = std::getenv("BENCH_THREADS")) run_sql(db, std::string("PRAGMA threads = ") + threads);
   if (const char* cache = std::getenv("BENCH_CACHE_KIB")) run_sql(db, std::string("PRAGMA cache_size = -") + cache);
+  if (const char* pages = std::getenv("BENCH_AUTOCHECKPOINT")) {
+    run_sql(db, std::string("PRAGMA wal_autocheckpoint = ") + pages);
+  }
 }
 
 // Flight records as airlines publish them: a header, then one line per flight
