@@ -27,7 +27,7 @@
 // million rows) and the build 2.2 times longer (29 s of CPU against 13 s).
 // Looking rows up by id costs a few times a row read in a scan, so instead a
 // sheet may name up to a tenth of its rows (at most 200,000): on ten million
-// rows, the 101,102 rows holding "999" are checked with 0.4-0.5 s of CPU
+// rows, the 101,102 rows holding "999" are checked with 0.7-0.9 s of CPU
 // where reading the sheet takes 11 s.
 #pragma once
 
