@@ -11,7 +11,8 @@
 //   bench_import [--rows N] [--only NAME] [--dir DIR]
 //
 // Environment: BENCH_THREADS (PRAGMA threads), BENCH_CACHE_KIB (PRAGMA
-// cache_size), BENCH_NO_MEMORY / BENCH_NO_FILE (skip one storage mode).
+// cache_size), BENCH_AUTOCHECKPOINT (PRAGMA wal_autocheckpoint, pages),
+// BENCH_NO_MEMORY / BENCH_NO_FILE (skip one storage mode).
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -44,36 +45,16 @@ using namespace sheetlark;
 using Clock = std::chrono::steady_clock;
 using bench::generate_mixed;
 using bench::load_average;
+using bench::PeakMemory;
 using bench::rss_kib;
 
 namespace {
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Samples resident memory minus what SQLite holds, so the figure shows the
-// import's own buffers rather than the growing database.
-class MemorySampler {
- public:
-  MemorySampler()
-      : thread_([this] {
-          while (!stop_) {
-            const long outside = rss_kib() - static_cast<long>(sqlite3_memory_used() / 1024);
-            if (outside > peak_) peak_ = outside;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        }) {}
-  ~MemorySampler() { finish(); }
-  long finish() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return peak_;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<long> peak_{0};
-  std::thread thread_;
-};
+// Resident memory minus what SQLite holds, so the peak shows the import's
+// own buffers rather than the growing database.
+long outside_sqlite_kib() { return rss_kib() - static_cast<long>(sqlite3_memory_used() / 1024); }
 
 class NullSink : public EventSink {
  public:
@@ -104,6 +85,9 @@ std::int64_t count_rows(DbManager& db, const std::string& table) {
 void apply_settings(DbManager& db) {
   if (const char* threads = std::getenv("BENCH_THREADS")) run_sql(db, std::string("PRAGMA threads = ") + threads);
   if (const char* cache = std::getenv("BENCH_CACHE_KIB")) run_sql(db, std::string("PRAGMA cache_size = -") + cache);
+  if (const char* pages = std::getenv("BENCH_AUTOCHECKPOINT")) {
+    run_sql(db, std::string("PRAGMA wal_autocheckpoint = ") + pages);
+  }
 }
 
 // Flight records as airlines publish them: a header, then one line per flight
@@ -150,7 +134,7 @@ double sqlite_cli_import(const fs::path& file) {
 
 Measured reading_only(const fs::path& file) {
   malloc_trim(0);
-  MemorySampler memory;
+  PeakMemory memory(outside_sqlite_kib);
   const long before = rss_kib();
   const auto start = Clock::now();
   ImportState state;
@@ -182,7 +166,7 @@ Measured our_import(const fs::path& file, const fs::path& database) {
   apply_settings(*db);
   auto sink = std::make_shared<NullSink>();
   malloc_trim(0);  // so the peak below is not the previous run's freed heap
-  MemorySampler memory;
+  PeakMemory memory(outside_sqlite_kib);
   const auto start = Clock::now();
   run_import(*db, sink, "Tbench", file.string());
   const double seconds = seconds_since(start);

@@ -24,11 +24,14 @@
 #include <thread>
 
 #include "core/db_manager.h"
+#include "generated_csv.h"
 #include "import/import_worker.h"
 
 namespace fs = std::filesystem;
 using namespace sheetlark;
 using Clock = std::chrono::steady_clock;
+using bench::PeakMemory;
+using bench::rss_kib;
 
 namespace {
 
@@ -38,35 +41,6 @@ double cpu_seconds() {
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-
-long rss_kib() {
-  std::ifstream status("/proc/self/statm");
-  long pages = 0, resident = 0;
-  status >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-class PeakMemory {
- public:
-  PeakMemory()
-      : thread_([this] {
-          while (!stop_) {
-            const long now = rss_kib();
-            if (now > peak_) peak_ = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-        }) {}
-  long finish() {
-    stop_ = true;
-    thread_.join();
-    return peak_;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<long> peak_{0};
-  std::thread thread_;
-};
 
 class OutcomeSink : public EventSink {
  public:

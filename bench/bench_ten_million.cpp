@@ -8,8 +8,10 @@
 // this work, with the machine's load. Wall times on a shared machine are
 // noisy: CPU seconds are printed beside them.
 //
-//   bench_ten_million [--rows N] [--dir DIR] [--only import|memory|pages] [--no-plain]
+//   bench_ten_million [--rows N] [--dir DIR] [--only import|memory|pages|sorts] [--no-plain]
 //
+// --only pages and --only sorts reuse the database file an earlier run left;
+// sorts leaves out the searches (their index takes long to build).
 // --no-plain leaves out the plain statements that take tens of seconds each
 // (search counts, text sorts deep down).
 #include <sqlite3.h>
@@ -31,6 +33,7 @@
 
 #include "core/db_manager.h"
 #include "core/sheet_layout.h"
+#include "core/sql_text.h"
 #include "generated_csv.h"
 #include "import/import_worker.h"
 #include "invoke/handlers.h"
@@ -41,6 +44,7 @@
 namespace fs = std::filesystem;
 using namespace sheetlark;
 using bench::load_average;
+using bench::PeakMemory;
 using bench::rss_kib;
 using Clock = std::chrono::steady_clock;
 
@@ -89,29 +93,6 @@ std::uintmax_t database_bytes(const fs::path& database) {
 void remove_database(const fs::path& database) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(database.string() + suffix);
 }
-
-// Peak resident memory of the whole process while it runs.
-class PeakMemory {
- public:
-  PeakMemory()
-      : thread_([this] {
-          while (!stop_) {
-            peak_ = std::max(peak_.load(), rss_kib());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          }
-        }) {}
-  ~PeakMemory() { finish(); }
-  long finish() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return peak_;
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<long> peak_{0};
-  std::thread thread_;
-};
 
 // Notes when the first rows were committed and when the sheet was complete.
 class TimingSink : public EventSink {
@@ -266,6 +247,14 @@ void print_page_row(const char* work, const char* before, const Timing& t, const
   std::fflush(stdout);
 }
 
+// One request timed and printed beside its plain statement.
+void page_row(DbManager& manager, const CommandContext& context, bool plain, const char* work, const char* before,
+              const SelectArgs& args, const char* goal) {
+  Result<OrderedJson> answer = Error(ErrorKind::internal, "not run");
+  const Timing t = time_select(context, args, &answer);
+  print_page_row(work, before, t, plain_reference(manager, args, answer, plain), goal);
+}
+
 // Sends emit-count events to the waiting bench.
 class CountSink : public EventSink {
  public:
@@ -330,31 +319,14 @@ bool index_exists(DbManager& manager, const std::string& name) {
   return found;
 }
 
-void pages(DbManager& manager, const std::string& table, const fs::path& database, long rows, bool plain) {
-  print_header("Pages of 1,000 rows (first request on the sheet as it stands, then the median of three)");
-  Workers workers;
-  const CommandContext context{manager, nullptr, workers, {}};
-  std::vector<std::string> columns;
-  for (std::uint32_t n = 1; n <= 10; ++n) columns.push_back(text_column(n));
-  const std::uint64_t middle = static_cast<std::uint64_t>(rows / 2);
-  auto page = [&](std::uint64_t offset, OrderMap order, std::vector<Filter> filters = {}) {
-    return SelectArgs{table, columns, offset, 1000, std::move(order), std::move(filters)};
+// Searches: the first one on the sheet starts its search index on a worker
+// (as the program does), so the pages and counts right after it share the
+// machine with that build.
+void search_rows(DbManager& manager, Workers& workers, const std::string& table,
+                 const std::vector<std::string>& columns, bool plain) {
+  auto page = [&](std::uint64_t offset, OrderMap order) {
+    return SelectArgs{table, columns, offset, 1000, std::move(order), {}};
   };
-  auto row = [&](const char* work, const char* before, const SelectArgs& args, const char* goal) {
-    Result<OrderedJson> answer = Error(ErrorKind::internal, "not run");
-    const Timing t = time_select(context, args, &answer);
-    print_page_row(work, before, t, plain_reference(manager, args, answer, plain), goal);
-  };
-  row("sheet order, offset 0", "111 ms", page(0, {}), "< 50 ms");
-  row("sheet order, offset half way", "239-244 ms", page(middle, {}), "< 50 ms");
-  row("sorted by a number, offset half way", "582 ms", page(middle, {{real_column(2), "asc"}}), "< 100 ms");
-  row("sorted by a number descending, half way", "-", page(middle, {{real_column(2), "desc"}}), "< 100 ms");
-  row("sorted by a date, offset 0", "177 ms", page(0, {{date_column(3), "asc"}}), "< 100 ms");
-  row("より大きい keeping half the rows", "283 ms", page(0, {}, {{real_column(2), ">", "'50000'"}}), "< 100 ms");
-
-  // Searches: the first one on the sheet starts its search index on a
-  // worker (as the program does), so the pages and counts right after it
-  // share the machine with that build.
   auto indexes = std::make_shared<SearchIndexes>();
   const auto index_start = Clock::now();
   SelectArgs frequent = page(0, {});
@@ -378,18 +350,52 @@ void pages(DbManager& manager, const std::string& table, const fs::path& databas
   search_row(manager, workers, indexes, frequent, "search, a frequent text, with the index", "8.4-9.1 s", plain);
   search_row(manager, workers, indexes, absent, "search, an absent text, with the index", "8.9-9.6 s", plain);
   search_row(manager, workers, indexes, rare, "search, a rare text, with the index", "-", plain);
+}
+
+void text_sort_rows(DbManager& manager, const CommandContext& context, const std::string& table,
+                    const std::vector<std::string>& columns, const fs::path& database, std::uint64_t middle,
+                    bool plain) {
+  auto page = [&](std::uint64_t offset, OrderMap order) {
+    return SelectArgs{table, columns, offset, 1000, std::move(order), {}};
+  };
+  auto row = [&](const char* work, const char* before, const SelectArgs& args, const char* goal) {
+    page_row(manager, context, plain, work, before, args, goal);
+  };
 
   // A text sort: the first page asks for the column's index, built on a
   // second connection once the database is quiet.
   const std::string text_key = text_column(4);
-  const std::uintmax_t size_before = database_bytes(database);
-  Result<OrderedJson> first_answer = Error(ErrorKind::internal, "not run");
-  const double first_ms = timed([&] {
-                            first_answer = invoke_select(context, page(0, {{text_key, "asc"}}));
-                          }).wall *
-                          1000;
-  const auto build_start = Clock::now();
   const std::string index = shadow_index_name(table, text_key);
+  if (index_exists(manager, index)) {
+    // Left by an earlier run on this database: the first page is timed without it.
+    (void)with_connection(*manager.connection, kPoisonedLockText,
+                          [&](sqlite3* db) { return exec(db, "DROP INDEX " + quote_identifier(index)); });
+    std::printf("(dropped %s, left by an earlier run)\n", index.c_str());
+  }
+  const std::uintmax_t size_before = database_bytes(database);
+  // The reference: the page's entries alone, by the database's bounded sort
+  // (a one-pass selection in our own code measured no faster: the pass over
+  // the table is the cost), after a pass that brings the table into the cache
+  // for both.
+  const std::string t = quote_identifier(table), k = quote_identifier(text_key);
+  auto run_statement = [&](const std::string& sql) {
+    (void)with_connection(*manager.connection, kPoisonedLockText, [&](sqlite3* db) -> Status {
+      Result<Statement> stmt = prepare(db, sql);
+      if (!stmt) return stmt.failure();
+      while (sqlite3_step(stmt->get()) == SQLITE_ROW) {
+      }
+      return {};
+    });
+  };
+  run_statement("SELECT count(" + k + ") FROM " + t);
+  const Timed sorted_by_database =
+      timed([&] { run_statement("SELECT id, " + k + " FROM " + t + " ORDER BY " + k + ", id LIMIT 1000"); });
+  Result<OrderedJson> first_answer = Error(ErrorKind::internal, "not run");
+  const Timed first = timed([&] { first_answer = invoke_select(context, page(0, {{text_key, "asc"}})); });
+  const double first_ms = first.wall * 1000;
+  std::printf("%-46s %-22s %-24s %s\n", "  (its entries by the database's bounded sort)", "",
+              (figure(sorted_by_database) + ", ours " + figure(first)).c_str(), "(both after a pass over the table)");
+  const auto build_start = Clock::now();
   while (!index_exists(manager, index) && seconds_since(build_start) < 1800) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
@@ -402,6 +408,31 @@ void pages(DbManager& manager, const std::string& table, const fs::path& databas
               (static_cast<double>(size_after) - static_cast<double>(size_before)) / 1e9);
   row("sorted by a text column, offset half way", "over 30 s", page(middle, {{text_key, "asc"}}), "< 100 ms");
   row("sorted by a text column, offset 0, indexed", "2.1 s", page(0, {{text_key, "asc"}}), "< 100 ms");
+}
+
+void pages(DbManager& manager, const std::string& table, const fs::path& database, long rows, bool plain,
+           bool searches) {
+  print_header("Pages of 1,000 rows (first request on the sheet as it stands, then the median of three)");
+  Workers workers;
+  const CommandContext context{manager, nullptr, workers, {}};
+  std::vector<std::string> columns;
+  for (std::uint32_t n = 1; n <= 10; ++n) columns.push_back(text_column(n));
+  const std::uint64_t middle = static_cast<std::uint64_t>(rows / 2);
+  auto page = [&](std::uint64_t offset, OrderMap order, std::vector<Filter> filters = {}) {
+    return SelectArgs{table, columns, offset, 1000, std::move(order), std::move(filters)};
+  };
+  auto row = [&](const char* work, const char* before, const SelectArgs& args, const char* goal) {
+    page_row(manager, context, plain, work, before, args, goal);
+  };
+  row("sheet order, offset 0", "111 ms", page(0, {}), "< 50 ms");
+  row("sheet order, offset half way", "239-244 ms", page(middle, {}), "< 50 ms");
+  row("sorted by a number, offset half way", "582 ms", page(middle, {{real_column(2), "asc"}}), "< 100 ms");
+  row("sorted by a number descending, half way", "-", page(middle, {{real_column(2), "desc"}}), "< 100 ms");
+  row("sorted by a date, offset 0", "177 ms", page(0, {{date_column(3), "asc"}}), "< 100 ms");
+  row("より大きい keeping half the rows", "283 ms", page(0, {}, {{real_column(2), ">", "'50000'"}}), "< 100 ms");
+
+  if (searches) search_rows(manager, workers, table, columns, plain);
+  text_sort_rows(manager, context, table, columns, database, middle, plain);
   std::printf("(load average after: %s)\n", load_average().c_str());
   std::fflush(stdout);
 }
@@ -442,13 +473,14 @@ int main(int argc, char** argv) {
 
   const fs::path database = dir / "sheet.sqlite";
   std::unique_ptr<DbManager> sheet;
-  if (only == "pages" && fs::exists(database)) {
+  const bool reuse = only == "pages" || only == "sorts";
+  if (reuse && fs::exists(database)) {
     sheet = reopen(database);
     std::printf("reusing %s\n", database.c_str());
-  } else if (only.empty() || only == "import" || only == "pages") {
+  } else if (only.empty() || only == "import" || reuse) {
     sheet = import_into_file(big, dir, "Tbig");
   }
-  if (sheet && (only.empty() || only == "pages")) pages(*sheet, "Tbig", database, rows, plain);
+  if (sheet && (only.empty() || reuse)) pages(*sheet, "Tbig", database, rows, plain, only != "sorts");
   sheet.reset();
   if (only.empty() || only == "memory") import_into_memory(small, rows / 10);
   return 0;

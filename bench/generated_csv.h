@@ -1,16 +1,20 @@
 // The CSV files the benchmarks read, made on the spot and kept out of the
 // repository (under the temporary folder, reused while they exist), and the
 // machine figures printed beside every measurement: the load average and the
-// resident memory of this process.
+// resident memory of this process, now and at its peak.
 #pragma once
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "text/encoding.h"
 
@@ -29,6 +33,34 @@ inline long rss_kib() {
   status >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// The peak of `sample` (KiB) while it lives, sampled every 5 ms: by default
+// the resident memory of the whole process.
+class PeakMemory {
+ public:
+  explicit PeakMemory(std::function<long()> sample = rss_kib)
+      : sample_(std::move(sample)), thread_([this] {
+          while (!stop_) {
+            const long now = sample_();
+            if (now > peak_) peak_ = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~PeakMemory() { finish(); }
+  PeakMemory(const PeakMemory&) = delete;
+  PeakMemory& operator=(const PeakMemory&) = delete;
+  long finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_;
+  }
+
+ private:
+  std::function<long()> sample_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_{0};
+  std::thread thread_;
+};
 
 // Columns in turn: the line number, a number with two decimals, a date and
 // time, a Japanese or English word, two words quoted with a comma between.

@@ -266,12 +266,13 @@ Status SearchIndexes::build(SharedConnection& shared, const std::string& table, 
   return {};
 }
 
-Result<std::optional<std::vector<std::int64_t>>> SearchIndexes::candidates(const PageRequest& request) {
+Result<std::optional<std::vector<std::int64_t>>> SearchIndexes::candidates(const PageRequest& request,
+                                                                           std::int64_t live_rows) {
   using Answer = std::optional<std::vector<std::int64_t>>;
   if (request.search.empty()) return Answer();
   std::shared_ptr<Index> index = find(request.table);
   if (!index || !index->ready) return Answer();
-  if (!index->changed->complete || index->changed->ids.size() > kMostCandidates) {
+  if (!index->changed->complete || index->changed->ids.size() > kMostChangedRows) {
     forget(request.table);  // it no longer knows which rows to look at
     return Answer();
   }
@@ -286,12 +287,13 @@ Result<std::optional<std::vector<std::int64_t>>> SearchIndexes::candidates(const
   Result<Statement> stmt = prepare(db, "SELECT rowid FROM pieces WHERE pieces MATCH ?1 LIMIT ?2");
   if (!stmt) return stmt.failure();
   sqlite3_bind_text64(stmt->get(), 1, query->data(), query->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  sqlite3_bind_int64(stmt->get(), 2, static_cast<std::int64_t>(kMostCandidates) + 1);
+  const std::size_t most = most_candidates(live_rows);
+  sqlite3_bind_int64(stmt->get(), 2, static_cast<std::int64_t>(most) + 1);
   std::vector<std::int64_t> ids;
   int rc;
   while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt->get(), 0));
   if (rc != SQLITE_DONE) return database_error(db, rc);
-  if (ids.size() + index->changed->ids.size() > kMostCandidates) return Answer();
+  if (ids.size() + index->changed->ids.size() > most) return Answer();
   ids.insert(ids.end(), index->changed->ids.begin(), index->changed->ids.end());
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -16,14 +16,19 @@
 //   (a table emptied at once, a schema change, too many rows) retires the
 //   index;
 // - a text shorter than three characters, columns the index lacks, or a text
-//   so common that more than kMostCandidates rows hold it: the search reads
-//   the sheet as before (a common text fills its page at once anyway).
+//   whose pieces are so common that more rows hold them than most_candidates()
+//   allows: the search reads the sheet as before (a common text fills its
+//   page at once anyway).
 //
-// The index lives in a file of its own in the temporary folder, not in the
-// user's database: it holds only the pieces (contentless, no positions),
-// is built on a worker that reads the sheet in short holdings of the lock and
-// indexes each stretch without it, and is deleted with the sheet's index
-// going away or the program ending.
+// The index keeps no positions (detail=none), so a text is looked up by its
+// pieces, not as a phrase: "999999" names every row holding "999". Keeping
+// positions would find the phrase itself, but measured on 1,000,000 x 10 it
+// made the file 4.1 times larger (390 MB against 94 MB: some 3.9 GB for ten
+// million rows) and the build 2.2 times longer (29 s of CPU against 13 s).
+// Looking rows up by id costs a few times a row read in a scan, so instead a
+// sheet may name up to a tenth of its rows (at most 200,000): on ten million
+// rows, the 101,102 rows holding "999" are checked with 0.7-0.9 s of CPU
+// where reading the sheet takes 11 s.
 #pragma once
 
 #include <sqlite3.h>
@@ -45,8 +50,15 @@ namespace sheetlark {
 
 // A sheet with at least this many live rows gets an index on its first search.
 inline constexpr std::int64_t kSearchIndexRows = 200'000;
-// More rows than this hold the text: it is common, and read for as before.
-inline constexpr std::size_t kMostCandidates = 50'000;
+// More rows changed since the build than this: the index retires.
+inline constexpr std::size_t kMostChangedRows = 50'000;
+
+// How many rows an index may name for a search on a sheet of `live_rows`:
+// checked one by one, more would cost about what reading the sheet costs.
+constexpr std::size_t most_candidates(std::int64_t live_rows) {
+  constexpr std::int64_t kFewest = 50'000, kMost = 200'000;
+  return static_cast<std::size_t>(live_rows / 10 < kFewest ? kFewest : live_rows / 10 > kMost ? kMost : live_rows / 10);
+}
 
 class SearchIndexes {
  public:
@@ -56,8 +68,8 @@ class SearchIndexes {
   SearchIndexes& operator=(const SearchIndexes&) = delete;
 
   // Under the lock: the ids of the rows that may match `request`'s search
-  // (ascending), or nothing when no index can tell.
-  Result<std::optional<std::vector<std::int64_t>>> candidates(const PageRequest& request);
+  // (ascending), or nothing when no index can tell, on a sheet of `live_rows`.
+  Result<std::optional<std::vector<std::int64_t>>> candidates(const PageRequest& request, std::int64_t live_rows);
 
   // Registers a build of `table`'s index; false when one is built or ready.
   bool begin(const std::string& table);

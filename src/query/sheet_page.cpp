@@ -191,7 +191,7 @@ Result<PageRequest> narrowed_by_index(const PageRequest& asked, SearchIndexes* s
                                       SheetPage& page) {
   PageRequest request = asked;
   if (search_indexes == nullptr || asked.search.empty()) return request;
-  Result<std::optional<std::vector<std::int64_t>>> candidates = search_indexes->candidates(asked);
+  Result<std::optional<std::vector<std::int64_t>>> candidates = search_indexes->candidates(asked, total);
   if (!candidates) return candidates.failure();
   if (!*candidates) {
     page.search_index_wanted = total >= kSearchIndexRows;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/plain_select.h"
 #include "query_sheet.h"
 
 namespace sheetlark::testing {
@@ -117,6 +118,12 @@ TEST(InvokeSelect, CellsThatAreNotTextFailWithTheirKindPositionAndName) {
   }
   // Pages without the odd cell read normally; NULL reads as the empty text.
   EXPECT_EQ(ok(sheet.select(page("Ttype", {"col_2", "col_3"}, 0, 2)))["data"].dump(), R"([["r1",""],["r2",""]])");
+  // Sorted by the column holding it (a blob sorts after every text), still
+  // without that column's index: the rows the plain statement gives.
+  for (const char* direction : {"asc", "desc"}) {
+    const SelectArgs sorted{"Ttype", {"col_1"}, 0, 2, {{"col_2", direction}}, {}};
+    EXPECT_EQ(ok(sheet.select(sorted)).dump(), ok(plain_select(sheet.manager, sorted)).dump()) << direction;
+  }
 }
 
 TEST(InvokeSelect, LimitZeroReturnsEveryLiveRowWhateverTheOffset) {

@@ -72,7 +72,7 @@ class SearchIndexTest : public ::testing::Test {
     request.columns = std::move(columns);
     request.search = search;
     ConnectionLock lock(*sheet_.manager.connection);
-    return indexes().candidates(request);
+    return indexes().candidates(request, 3);
   }
 
   QuerySheet sheet_;
