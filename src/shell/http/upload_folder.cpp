@@ -3,6 +3,7 @@
 #include <array>
 #include <system_error>
 
+#include "shell/http/name_rules.h"
 #include "shell/http/system_services.h"
 #include "shell/http/utf8_path.h"
 
@@ -33,12 +34,10 @@ std::string random_suffix() {
 Result<std::string> upload_file_name(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (name.empty() || name == "." || name == ".." || name.size() > 255) {
+  if (name.empty() || is_dot_segment(name) || name.size() > 255) {
     return Error(ErrorKind::bad_argument, "ファイル名が使えません: " + std::string(name));
   }
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) return Error(ErrorKind::bad_argument, "ファイル名に制御文字があります");
-  }
+  if (has_control_character(name)) return Error(ErrorKind::bad_argument, "ファイル名に制御文字があります");
   return std::string(name);
 }
 
