@@ -6,7 +6,8 @@ std::variant<OrderedJson, ShellRefusal> shell_call_arguments(std::string_view op
                                                              std::string_view body) {
   const std::string name(op);
   if (!known) return ShellRefusal{404, "unknown shell operation: " + name};
-  if (!from_main_window) return ShellRefusal{403, "the shell operation " + name + " is granted to the main window only"};
+  if (!from_main_window)
+    return ShellRefusal{403, "the shell operation " + name + " is granted to the main window only"};
   OrderedJson args = body.empty() ? OrderedJson::object() : OrderedJson::parse(body, nullptr, false);
   if (args.is_discarded() || !args.is_object()) return ShellRefusal{400, "the arguments are not a JSON object"};
   return args;
@@ -26,7 +27,7 @@ int size_arg(const OrderedJson& args, const char* key, int fallback) {
 }
 
 std::variant<WindowSpec, ShellRefusal> window_request(const OrderedJson& args,
-                                                         const std::function<bool(std::string_view)>& label_in_use) {
+                                                      const std::function<bool(std::string_view)>& label_in_use) {
   WindowSpec request;
   request.label = text_arg(args, "label");
   request.address = text_arg(args, "url");
@@ -39,6 +40,17 @@ std::variant<WindowSpec, ShellRefusal> window_request(const OrderedJson& args,
     return ShellRefusal{400, "a window shows only addresses inside the program: " + request.address};
   }
   return request;
+}
+
+std::string page_event_script(std::string_view name_json, std::string_view detail_json) {
+  std::string script;
+  script.reserve(name_json.size() + detail_json.size() + 64);
+  script += "window.dispatchEvent(new CustomEvent(";
+  script += name_json;
+  script += ", {detail: ";
+  script += detail_json;
+  script += "}));";
+  return script;
 }
 
 }  // namespace sheetlark

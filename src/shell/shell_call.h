@@ -45,6 +45,11 @@ struct WindowSpec {
 // The window create_window asks for, or why not: a window needs a label not already in
 // use, and shows only the program's own pages.
 std::variant<WindowSpec, ShellRefusal> window_request(const OrderedJson& args,
-                                                         const std::function<bool(std::string_view)>& label_in_use);
+                                                      const std::function<bool(std::string_view)>& label_in_use);
+
+// The script that delivers a core event to a page:
+// `window.dispatchEvent(new CustomEvent(name, {detail}))`; both arguments are
+// JSON texts.
+std::string page_event_script(std::string_view name_json, std::string_view detail_json);
 
 }  // namespace sheetlark

@@ -3,11 +3,14 @@
 // shows what failed and the core's message until closed.
 // The export events are followed here, for as long as the workspace exists.
 
-import { useEffect, type ReactNode } from 'react';
-import { Spinner, Toast } from 'react-bootstrap';
+import { useEffect } from 'react';
+import { Spinner } from 'react-bootstrap';
 import { listen, server } from '../transport';
 import { closeNotice, exportFailed, exportFinished } from './notices';
+import NoticeToast from './NoticeToast';
 import { updateNotices, useNotices } from './noticeStore';
+
+const NOTICE = 'loading-toast workspace-notice';
 
 export default function WorkspaceNotices() {
   const notices = useNotices();
@@ -33,9 +36,10 @@ export default function WorkspaceNotices() {
       return (
         <NoticeToast
           key={notice.id}
+          className={NOTICE}
           status="exported"
           title="エクスポートしました"
-          icon="bi-check-circle-fill text-success"
+          icon={<i className="bi bi-check-circle-fill text-success me-2" aria-hidden="true" />}
           onClose={close}
         >
           <div className="text-muted workspace-notice-file">{notice.file}</div>
@@ -48,7 +52,7 @@ export default function WorkspaceNotices() {
     }
     if (notice.kind === 'export') {
       return (
-        <NoticeToast key={notice.id} status="exporting" title="処理中..." onClose={close}>
+        <NoticeToast key={notice.id} className={NOTICE} status="exporting" title="処理中..." onClose={close}>
           <Spinner animation="border" size="sm" className="me-2" aria-hidden="true" />
           エクスポート中です...
         </NoticeToast>
@@ -57,9 +61,10 @@ export default function WorkspaceNotices() {
     return (
       <NoticeToast
         key={notice.id}
+        className={NOTICE}
         status="failed"
         title={notice.title}
-        icon="bi-exclamation-triangle-fill text-danger"
+        icon={<i className="bi bi-exclamation-triangle-fill text-danger me-2" aria-hidden="true" />}
         bodyClassName="text-danger workspace-notice-message"
         onClose={close}
       >
@@ -68,24 +73,4 @@ export default function WorkspaceNotices() {
       </NoticeToast>
     );
   });
-}
-
-// The frame every notice shares: its status for whoever reads the page, an icon, a title and a close button.
-function NoticeToast(props: {
-  status: 'exported' | 'exporting' | 'failed';
-  title: string;
-  icon?: string;
-  bodyClassName?: string;
-  onClose: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <Toast className="loading-toast workspace-notice" data-status={props.status} onClose={props.onClose}>
-      <Toast.Header closeLabel="閉じる">
-        {props.icon && <i className={`bi ${props.icon} me-2`} aria-hidden="true" />}
-        <strong className="me-auto">{props.title}</strong>
-      </Toast.Header>
-      <Toast.Body className={props.bodyClassName}>{props.children}</Toast.Body>
-    </Toast>
-  );
 }

@@ -1,7 +1,6 @@
 #include "shell/http/access.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -171,15 +170,9 @@ Verdict admit(const ServerAddress& server, std::string_view secret, const Reques
 }
 
 Result<std::string> new_secret() {
-  std::array<unsigned char, 16> bytes{};
-  if (!fill_system_random(bytes)) return Error(ErrorKind::internal, "the system's random source cannot be read");
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
-  return text;
+  std::optional<std::string> text = random_hex(16);
+  if (!text) return Error(ErrorKind::internal, "the system's random source cannot be read");
+  return *text;
 }
 
 bool same_secret(std::string_view a, std::string_view b) {

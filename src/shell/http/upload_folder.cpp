@@ -1,6 +1,5 @@
 #include "shell/http/upload_folder.h"
 
-#include <array>
 #include <system_error>
 
 #include "shell/http/name_rules.h"
@@ -16,18 +15,6 @@ namespace {
 // Room kept free beyond an upload, so that the import and the system still
 // have some.
 constexpr std::uint64_t kSpareBytes = 64ull << 20;
-
-std::string random_suffix() {
-  std::array<unsigned char, 6> bytes{};
-  fill_system_random(bytes);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -45,7 +32,10 @@ Status UploadFolder::ensure_root() {
   if (!root_.empty()) return {};
   std::error_code error;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    fs::path candidate = temporary_root_ / ("sheetlark-uploads-" + random_suffix());
+    // Unguessable, so that no other user of the machine can place a folder of that name first.
+    std::optional<std::string> suffix = random_hex(6);
+    if (!suffix) return Error(ErrorKind::file, "システムの乱数が読めないため、アップロード先を作れません");
+    fs::path candidate = temporary_root_ / ("sheetlark-uploads-" + *suffix);
     if (fs::create_directory(candidate, error)) {
       // Uploaded files may hold anything: only the user reads them.
       fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);

@@ -75,7 +75,7 @@ TEST(ShellCall, WindowSizesOutsideAnyScreenFallBack) {
     const char* size;
     int width;
   };
-  const Case cases[] = {{"640", 640}, {"0", 800},      {"-5", 800},  {"\"640\"", 800},
+  const Case cases[] = {{"640", 640},   {"0", 800},         {"-5", 800}, {"\"640\"", 800},
                         {"1e300", 800}, {"100000", 100000}, {"2.5", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
