@@ -5,8 +5,9 @@
 // back while the workspace exists. The notices of exports and failures share the corner, above them.
 
 import { useState } from 'react';
-import { Toast, ToastContainer } from 'react-bootstrap';
+import { ToastContainer } from 'react-bootstrap';
 import type { FileEntry } from './fileList';
+import NoticeToast from './NoticeToast';
 import WorkspaceNotices from './WorkspaceNotices';
 
 export default function LoadingToasts({ files }: { files: FileEntry[] }) {
@@ -19,40 +20,31 @@ export default function LoadingToasts({ files }: { files: FileEntry[] }) {
       <WorkspaceNotices />
       {shown.map((file) =>
         file.status === 'error' ? (
-          <Toast
+          <NoticeToast
             key={file.table}
             className="loading-toast"
+            table={file.table}
+            status="error"
+            icon={<i className="bi bi-exclamation-triangle-fill text-danger me-2" aria-hidden="true" />}
+            title="読み込みエラー"
+            name={file.name}
+            bodyClassName="text-danger loading-toast-message"
+            bodyTitle={file.message}
             onClose={() => dismiss(file.table)}
-            data-table={file.table}
-            data-status="error"
           >
-            <Toast.Header closeLabel="閉じる">
-              <i className="bi bi-exclamation-triangle-fill text-danger me-2" aria-hidden="true" />
-              <strong className="me-2">読み込みエラー</strong>
-              <span className="loading-toast-name me-auto" title={file.name}>
-                {file.name}
-              </span>
-            </Toast.Header>
-            <Toast.Body className="text-danger loading-toast-message" title={file.message}>
-              {file.message}
-            </Toast.Body>
-          </Toast>
+            {file.message}
+          </NoticeToast>
         ) : (
-          <Toast
+          <NoticeToast
             key={file.table}
             className="loading-toast"
+            table={file.table}
+            status="loading"
+            icon={<span className="sheet-spinner me-2" aria-hidden="true" />}
+            title="読み込み中..."
+            name={file.name}
             onClose={() => dismiss(file.table)}
-            data-table={file.table}
-            data-status="loading"
-          >
-            <Toast.Header closeLabel="閉じる">
-              <span className="sheet-spinner me-2" aria-hidden="true" />
-              <strong className="me-2">読み込み中...</strong>
-              <span className="loading-toast-name me-auto" title={file.name}>
-                {file.name}
-              </span>
-            </Toast.Header>
-          </Toast>
+          />
         ),
       )}
     </ToastContainer>

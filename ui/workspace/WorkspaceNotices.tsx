@@ -4,10 +4,13 @@
 // The export events are followed here, for as long as the workspace exists.
 
 import { useEffect } from 'react';
-import { Spinner, Toast } from 'react-bootstrap';
+import { Spinner } from 'react-bootstrap';
 import { listen, server } from '../transport';
 import { closeNotice, exportFailed, exportFinished } from './notices';
+import NoticeToast from './NoticeToast';
 import { updateNotices, useNotices } from './noticeStore';
+
+const NOTICE = 'loading-toast workspace-notice';
 
 export default function WorkspaceNotices() {
   const notices = useNotices();
@@ -27,57 +30,47 @@ export default function WorkspaceNotices() {
     };
   }, []);
 
-  return notices.map((notice) =>
-    notice.kind === 'exported' ? (
-      <Toast
-        key={notice.id}
-        className="loading-toast workspace-notice"
-        data-status="exported"
-        onClose={() => updateNotices((latest) => closeNotice(latest, notice.id))}
-      >
-        <Toast.Header closeLabel="閉じる">
-          <i className="bi bi-check-circle-fill text-success me-2" aria-hidden="true" />
-          <strong className="me-auto">エクスポートしました</strong>
-        </Toast.Header>
-        <Toast.Body>
+  return notices.map((notice) => {
+    const close = () => updateNotices((latest) => closeNotice(latest, notice.id));
+    if (notice.kind === 'exported') {
+      return (
+        <NoticeToast
+          key={notice.id}
+          className={NOTICE}
+          status="exported"
+          title="エクスポートしました"
+          icon={<i className="bi bi-check-circle-fill text-success me-2" aria-hidden="true" />}
+          onClose={close}
+        >
           <div className="text-muted workspace-notice-file">{notice.file}</div>
           <a className="btn btn-sm btn-outline-primary mt-2" href={server.downloadAddress(notice.file) ?? undefined} download>
             <i className="bi bi-download me-1" aria-hidden="true" />
             ダウンロード
           </a>
-        </Toast.Body>
-      </Toast>
-    ) : notice.kind === 'export' ? (
-      <Toast
-        key={notice.id}
-        className="loading-toast workspace-notice"
-        data-status="exporting"
-        onClose={() => updateNotices((latest) => closeNotice(latest, notice.id))}
-      >
-        <Toast.Header closeLabel="閉じる">
-          <strong className="me-auto">処理中...</strong>
-        </Toast.Header>
-        <Toast.Body>
+        </NoticeToast>
+      );
+    }
+    if (notice.kind === 'export') {
+      return (
+        <NoticeToast key={notice.id} className={NOTICE} status="exporting" title="処理中..." onClose={close}>
           <Spinner animation="border" size="sm" className="me-2" aria-hidden="true" />
           エクスポート中です...
-        </Toast.Body>
-      </Toast>
-    ) : (
-      <Toast
+        </NoticeToast>
+      );
+    }
+    return (
+      <NoticeToast
         key={notice.id}
-        className="loading-toast workspace-notice"
-        data-status="failed"
-        onClose={() => updateNotices((latest) => closeNotice(latest, notice.id))}
+        className={NOTICE}
+        status="failed"
+        title={notice.title}
+        icon={<i className="bi bi-exclamation-triangle-fill text-danger me-2" aria-hidden="true" />}
+        bodyClassName="text-danger workspace-notice-message"
+        onClose={close}
       >
-        <Toast.Header closeLabel="閉じる">
-          <i className="bi bi-exclamation-triangle-fill text-danger me-2" aria-hidden="true" />
-          <strong className="me-auto">{notice.title}</strong>
-        </Toast.Header>
-        <Toast.Body className="text-danger workspace-notice-message">
-          {notice.message}
-          {notice.file !== undefined && <div className="text-muted workspace-notice-file">{notice.file}</div>}
-        </Toast.Body>
-      </Toast>
-    ),
-  );
+        {notice.message}
+        {notice.file !== undefined && <div className="text-muted workspace-notice-file">{notice.file}</div>}
+      </NoticeToast>
+    );
+  });
 }

@@ -94,13 +94,7 @@ AppWindow& open_window(ShellState& state, const WindowSpec& spec) {
 }
 
 void dispatch_page_event(WebKitWebView* view, std::string_view name_json, std::string_view detail_json) {
-  std::string script;
-  script.reserve(name_json.size() + detail_json.size() + 64);
-  script += "window.dispatchEvent(new CustomEvent(";
-  script += name_json;
-  script += ", {detail: ";
-  script += detail_json;
-  script += "}));";
+  const std::string script = page_event_script(name_json, detail_json);
   webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }

@@ -6,18 +6,9 @@
 #include <string_view>
 
 #include "shell/gtk/shell_state.h"
+#include "shell/shell_call.h"
 
 namespace sheetlark::gtk {
-
-struct WindowSpec {
-  std::string label;
-  std::string address;  // a path inside the UI resources, e.g. "/editor/sql"
-  int width = 800;
-  int height = 600;
-  std::string title;
-  int min_width = 0;  // 0: no minimum
-  int min_height = 0;
-};
 
 // Opens and shows the window; its page starts loading at once. The window
 // removes itself from the state when destroyed, and the event loop ends with

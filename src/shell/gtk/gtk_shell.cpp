@@ -18,7 +18,6 @@ namespace {
 
 using gtk::AppWindow;
 using gtk::ShellState;
-using gtk::WindowSpec;
 
 WindowSpec main_window_spec(const ShellConfig& config) {
   WindowSpec spec;

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "shell/gtk/app_window.h"
 #include "shell/gtk/file_dialogs.h"
+#include "shell/shell_call.h"
 
 namespace sheetlark::gtk {
 
@@ -21,16 +22,6 @@ struct Call {
 using Operation = std::function<void(Call&)>;
 
 void answer_null(Call& call) { call.answer->json(200, "null"); }
-
-std::string text_arg(const OrderedJson& args, const char* key) {
-  auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int int_arg(const OrderedJson& args, const char* key, int fallback) {
-  auto it = args.find(key);
-  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>()) : fallback;
-}
 
 void version(Call& call) { call.answer->json(200, to_json_text(call.state.config.version)); }
 
@@ -65,18 +56,11 @@ void list_windows(Call& call) {
 }
 
 void create_window(Call& call) {
-  WindowSpec spec;
-  spec.label = text_arg(call.args, "label");
-  spec.address = text_arg(call.args, "url");
-  spec.title = text_arg(call.args, "title");
-  spec.width = int_arg(call.args, "width", 800);
-  spec.height = int_arg(call.args, "height", 600);
-  if (spec.label.empty()) return call.answer->fail(400, "a window needs a label");
-  if (call.state.find(spec.label))
-    return call.answer->fail(400, "a window labelled " + spec.label + " is already open");
-  if (spec.address.find("://") != std::string::npos) {
-    return call.answer->fail(400, "a window shows only addresses inside the program: " + spec.address);
+  auto request = window_request(call.args, [&](std::string_view label) { return call.state.find(label) != nullptr; });
+  if (const auto* refusal = std::get_if<ShellRefusal>(&request)) {
+    return call.answer->fail(refusal->status, refusal->message);
   }
+  WindowSpec& spec = std::get<WindowSpec>(request);
   open_window(call.state, spec);
   answer_null(call);
 }
@@ -108,13 +92,9 @@ const std::map<std::string, Operation, std::less<>>& operations() {
 void run_shell_operation(ShellState& state, AppWindow* caller, const std::string& op, const std::string& body,
                          SchemeAnswerPtr answer) {
   auto it = operations().find(op);
-  if (it == operations().end()) return answer->fail(404, "unknown shell operation: " + op);
-  if (!caller || caller->label != kMainLabel) {
-    return answer->fail(403, "the shell operation " + op + " is granted to the main window only");
-  }
-  OrderedJson args = body.empty() ? OrderedJson::object() : OrderedJson::parse(body, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) return answer->fail(400, "the arguments are not a JSON object");
-  Call call{state, *caller, args, answer};
+  auto args = shell_call_arguments(op, it != operations().end(), caller && caller->label == kMainLabel, body);
+  if (const auto* refusal = std::get_if<ShellRefusal>(&args)) return answer->fail(refusal->status, refusal->message);
+  Call call{state, *caller, std::get<OrderedJson>(args), answer};
   it->second(call);
 }
 

@@ -1,10 +1,10 @@
 #include "shell/http/access.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 
+#include "shell/http/name_rules.h"
 #include "shell/http/system_services.h"
 #include "shell/resources.h"
 
@@ -103,14 +103,12 @@ std::optional<std::string> cookie_value(std::string_view header, std::string_vie
 bool is_plain_path(std::string_view raw_path) {
   const std::string path = percent_decoded(raw_path, false);
   if (path.empty() || path.front() != '/') return false;
-  for (unsigned char c : path) {
-    if (c == '\\' || c < 0x20 || c == 0x7f) return false;
-  }
+  if (path.find('\\') != std::string::npos || has_control_character(path)) return false;
   std::string_view rest = std::string_view(path).substr(1);
   for (;;) {
     const std::size_t slash = rest.find('/');
     const std::string_view segment = rest.substr(0, slash);
-    if (segment == "." || segment == "..") return false;
+    if (is_dot_segment(segment)) return false;
     if (slash == std::string_view::npos) return true;
     rest.remove_prefix(slash + 1);
   }
@@ -172,15 +170,9 @@ Verdict admit(const ServerAddress& server, std::string_view secret, const Reques
 }
 
 Result<std::string> new_secret() {
-  std::array<unsigned char, 16> bytes{};
-  if (!fill_system_random(bytes)) return Error(ErrorKind::internal, "the system's random source cannot be read");
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
-  return text;
+  std::optional<std::string> text = random_hex(16);
+  if (!text) return Error(ErrorKind::internal, "the system's random source cannot be read");
+  return *text;
 }
 
 bool same_secret(std::string_view a, std::string_view b) {

@@ -1,8 +1,8 @@
 #include "shell/http/upload_folder.h"
 
-#include <array>
 #include <system_error>
 
+#include "shell/http/name_rules.h"
 #include "shell/http/system_services.h"
 #include "shell/http/utf8_path.h"
 
@@ -16,29 +16,15 @@ namespace {
 // have some.
 constexpr std::uint64_t kSpareBytes = 64ull << 20;
 
-std::string random_suffix() {
-  std::array<unsigned char, 6> bytes{};
-  fill_system_random(bytes);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 15]);
-  }
-  return text;
-}
-
 }  // namespace
 
 Result<std::string> upload_file_name(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (name.empty() || name == "." || name == ".." || name.size() > 255) {
+  if (name.empty() || is_dot_segment(name) || name.size() > 255) {
     return Error(ErrorKind::bad_argument, "ファイル名が使えません: " + std::string(name));
   }
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) return Error(ErrorKind::bad_argument, "ファイル名に制御文字があります");
-  }
+  if (has_control_character(name)) return Error(ErrorKind::bad_argument, "ファイル名に制御文字があります");
   return std::string(name);
 }
 
@@ -46,7 +32,10 @@ Status UploadFolder::ensure_root() {
   if (!root_.empty()) return {};
   std::error_code error;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    fs::path candidate = temporary_root_ / ("sheetlark-uploads-" + random_suffix());
+    // Unguessable, so that no other user of the machine can place a folder of that name first.
+    std::optional<std::string> suffix = random_hex(6);
+    if (!suffix) return Error(ErrorKind::file, "システムの乱数が読めないため、アップロード先を作れません");
+    fs::path candidate = temporary_root_ / ("sheetlark-uploads-" + *suffix);
     if (fs::create_directory(candidate, error)) {
       // Uploaded files may hold anything: only the user reads them.
       fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);

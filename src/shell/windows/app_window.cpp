@@ -241,13 +241,7 @@ bool open_window(ShellState& state, const WindowSpec& spec) {
 
 void dispatch_page_event(AppWindow& window, std::string_view name_json, std::string_view detail_json) {
   if (!window.view) return;
-  std::string script;
-  script.reserve(name_json.size() + detail_json.size() + 64);
-  script += "window.dispatchEvent(new CustomEvent(";
-  script += name_json;
-  script += ", {detail: ";
-  script += detail_json;
-  script += "}));";
+  const std::string script = page_event_script(name_json, detail_json);
   window.view->ExecuteScript(wide_from_utf8(script).c_str(), nullptr);
 }
 

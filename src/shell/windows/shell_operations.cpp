@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "shell/http/system_services.h"
+#include "shell/shell_call.h"
 #include "shell/windows/shell_state.h"
 #include "shell/windows/wide_text.h"
 
@@ -31,16 +32,6 @@ struct Call {
 };
 
 using Operation = std::function<void(const Call&)>;
-
-std::string text_arg(const OrderedJson& args, const char* key) {
-  auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int int_arg(const OrderedJson& args, const char* key, int fallback) {
-  auto it = args.find(key);
-  return it != args.end() && it->is_number() && it->get<double>() >= 1 ? static_cast<int>(it->get<double>()) : fallback;
-}
 
 // The filters as the dialogs want them: "CSV" with "*.csv;*.tsv"; "*" is
 // every file. Windows matches names without regard to case.
@@ -194,17 +185,9 @@ void list_windows(const Call& call) {
 }
 
 void create_window(const Call& call) {
-  WindowSpec spec;
-  spec.label = text_arg(call.args, "label");
-  spec.address = text_arg(call.args, "url");
-  spec.title = text_arg(call.args, "title");
-  spec.width = int_arg(call.args, "width", 800);
-  spec.height = int_arg(call.args, "height", 600);
-  if (spec.label.empty()) return call.fail(400, "a window needs a label");
-  if (call.state.find(spec.label)) return call.fail(400, "a window labelled " + spec.label + " is already open");
-  if (spec.address.find("://") != std::string::npos) {
-    return call.fail(400, "a window shows only addresses inside the program: " + spec.address);
-  }
+  auto request = window_request(call.args, [&](std::string_view label) { return call.state.find(label) != nullptr; });
+  if (const auto* refusal = std::get_if<ShellRefusal>(&request)) return call.fail(refusal->status, refusal->message);
+  WindowSpec& spec = std::get<WindowSpec>(request);
   if (spec.address.empty() || spec.address.front() != '/') spec.address.insert(spec.address.begin(), '/');
   if (!open_window(call.state, spec)) return call.fail(500, "the window could not be created");
   call.json(nullptr);
@@ -245,13 +228,9 @@ void run_shell_operation(ShellState& state, AppWindow* caller, const std::string
                          ShellAnswer answer) {
   auto fail = [&answer](int status, const std::string& message) { answer(status, to_json_text(OrderedJson(message))); };
   auto it = operations().find(op);
-  if (it == operations().end()) return fail(404, "unknown shell operation: " + op);
-  if (!caller || caller->spec.label != kMainLabel) {
-    return fail(403, "the shell operation " + op + " is granted to the main window only");
-  }
-  OrderedJson args = body.empty() ? OrderedJson::object() : OrderedJson::parse(body, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) return fail(400, "the arguments are not a JSON object");
-  it->second(Call{state, *caller, args, answer});
+  auto args = shell_call_arguments(op, it != operations().end(), caller && caller->spec.label == kMainLabel, body);
+  if (const auto* refusal = std::get_if<ShellRefusal>(&args)) return fail(refusal->status, refusal->message);
+  it->second(Call{state, *caller, std::get<OrderedJson>(args), answer});
 }
 
 }  // namespace sheetlark::win

@@ -14,6 +14,7 @@
 
 #include "WebView2.h"
 #include "shell/shell.h"
+#include "shell/shell_call.h"
 #include "shell/windows/com_handler.h"
 
 namespace sheetlark::win {
@@ -23,16 +24,6 @@ namespace sheetlark::win {
 // request filter leaves the machine). https makes it a secure context.
 inline constexpr std::wstring_view kOrigin = L"https://app.sheetlark.invalid";
 inline constexpr std::string_view kMainLabel = "main";
-
-struct WindowSpec {
-  std::string label;
-  std::string address = "/";  // a path on the program's origin
-  std::string title;
-  int width = 800;  // in device-independent pixels
-  int height = 600;
-  int min_width = 0;
-  int min_height = 0;
-};
 
 struct AppWindow {
   WindowSpec spec;

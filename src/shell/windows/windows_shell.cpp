@@ -60,7 +60,7 @@ class WebView2Shell : public DesktopShell {
   void set_command_handler(CommandHandler handler) override { state_->commands = std::move(handler); }
 
   int run() override {
-    win::WindowSpec spec;
+    WindowSpec spec;
     spec.label = std::string(win::kMainLabel);
     spec.title = state_->config.product_name;
     spec.min_width = 800;
