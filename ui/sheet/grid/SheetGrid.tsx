@@ -54,7 +54,7 @@ import { GridStore } from './gridStore';
 import { rangeInside, rangesToSelection, rangeValues, rowsOfRanges, selectionToRanges } from './gridSelection';
 import type { ChangeSource, GridHandle, GridHooks, GridRange, ScrollOffsets } from './gridTypes';
 import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
-import { pastedBlock } from './pastedBlock';
+import { pastedCells } from './pastedBlock';
 import { renderersWithRowHeaders } from './rowMarker';
 import { draggedHeight, fittedHeight, rowBorderAt } from './rowResize';
 import { PageRows } from '../page/pageRows';
@@ -288,11 +288,7 @@ const SheetGrid = forwardRef<GridHandle, SheetGridProps>(function SheetGrid(prop
       const start = pasteStart(selectionRef.current);
       if (!start) return;
       event.preventDefault();
-      const block = pastedBlock(event.clipboardData?.getData('text/plain') ?? '');
-      write(
-        block.flatMap((line, i) => line.map((value, j) => ({ row: start.row + i, col: start.col + j, value }))),
-        'paste',
-      );
+      write(pastedCells(event.clipboardData?.getData('text/plain') ?? '', start), 'paste');
     };
     window.addEventListener('paste', onPaste);
     return () => window.removeEventListener('paste', onPaste);
