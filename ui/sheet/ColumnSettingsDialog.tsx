@@ -5,7 +5,7 @@
 
 import '../style/settings.css';
 import { useEffect, useState } from 'react';
-import Hint from '../workspace/Hint';
+import Hint from '../common/Hint';
 import { Badge, Button, Card, Col, Form, InputGroup, Modal, Row } from 'react-bootstrap';
 import type { ColumnState, FilterCondition, FilterOperator, SortType } from './columnState';
 import {

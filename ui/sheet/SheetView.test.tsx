@@ -3,7 +3,7 @@ import { forwardRef, useImperativeHandle } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileEntry } from '../workspace/fileList';
 import { columnCache } from './columnCache';
-import type { SheetGridProps } from './grid/SheetGrid';
+import type { SheetGridProps } from '../grid/SheetGrid';
 import { BLOCK_ROWS } from './page/pageBlocks';
 import SheetView from './SheetView';
 
@@ -56,7 +56,7 @@ vi.mock('../transport', () => ({
 }));
 
 // The grid draws on a canvas, which jsdom has not; a stand-in records what the view hands it.
-vi.mock('./grid/SheetGrid', () => ({
+vi.mock('../grid/SheetGrid', () => ({
   default: forwardRef(function GridStandIn(props: SheetGridProps, ref) {
     fake.grid = { props };
     useImperativeHandle(ref, () => ({

@@ -54,10 +54,10 @@ import { applyColumnSettings, headerMarks, type ColumnSettings } from './columnS
 import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type ColumnState } from './columnState';
 import ExportDialog from './ExportDialog';
 import { exportArgs, type ExportResult } from './exportChoices';
-import SheetGrid from './grid/SheetGrid';
-import { rangeValues, rowsOfRanges } from './grid/gridSelection';
-import { ROW_HEIGHT } from './grid/gridTheme';
-import { pastedCells } from './grid/pastedBlock';
+import SheetGrid from '../grid/SheetGrid';
+import { rangeValues, rowsOfRanges } from '../grid/gridSelection';
+import { ROW_HEIGHT } from '../grid/gridTheme';
+import { pastedCells } from '../grid/pastedBlock';
 import type {
   CellChange,
   ChangeSource,
@@ -67,7 +67,7 @@ import type {
   GridRect,
   HeaderLook,
   ScrollOffsets,
-} from './grid/gridTypes';
+} from '../grid/gridTypes';
 import { drawHeaderDecoration } from './headerDecoration';
 import {
   firstSheetRow,

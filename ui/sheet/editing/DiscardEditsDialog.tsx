@@ -2,7 +2,7 @@
 // not yet written to the sheet; "編集を続ける" keeps them and leaves the page as it is.
 
 import { Button, Modal } from 'react-bootstrap';
-import { formatCount } from '../paging';
+import { formatCount } from '../../common/formatCount';
 
 interface DiscardEditsDialogProps {
   /** pending changes, or null while the dialog is closed */

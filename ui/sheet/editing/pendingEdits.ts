@@ -12,7 +12,7 @@
 // Once a commit went through, the rows on screen no longer say how to find them in the sheet (rows added in
 // the view got their real ids), so the state takes no edits until the next page arrives.
 
-import type { CellChange } from '../grid/gridTypes';
+import type { CellChange } from '../../grid/gridTypes';
 import { PageRows, type RowShift } from '../page/pageRows';
 import {
   cellUpdateStatement,

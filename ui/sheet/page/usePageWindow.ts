@@ -9,7 +9,7 @@ import { writeClipboardText } from '../../console/clipboard';
 import { invoke, type SelectArgs, type SheetSelectResult } from '../../transport';
 import { addSums, cellSums, type CellSums } from '../../workspace/selectionStats';
 import { pendingCount, rowShifts, type EditState } from '../editing/pendingEdits';
-import type { GridHandle, GridRange } from '../grid/gridTypes';
+import type { GridHandle, GridRange } from '../../grid/gridTypes';
 import { copyText } from './copyText';
 import { BLOCK_ROWS, pageStart } from './pageBlocks';
 import { arrivedRow } from './pageRows';

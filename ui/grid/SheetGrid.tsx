@@ -46,7 +46,7 @@ import {
   type TextCell,
 } from '@glideapps/glide-data-grid';
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
-import { useTheme } from '../../workspace/colorScheme';
+import { useTheme } from '../workspace/colorScheme';
 import { ColumnResizeTracker, type ResizeAction } from './columnResize';
 import GridContextMenu from './GridContextMenu';
 import { nextSort } from './gridSort';
@@ -57,7 +57,7 @@ import { gridTheme, HEADER_HEIGHT, ROW_HEIGHT } from './gridTheme';
 import { pastedCells } from './pastedBlock';
 import { renderersWithRowHeaders } from './rowMarker';
 import { draggedHeight, fittedHeight, rowBorderAt } from './rowResize';
-import { PageRows } from '../page/pageRows';
+import { PageRows } from '../sheet/page/pageRows';
 
 export const DEFAULT_COLUMN_WIDTH = 150;
 const ROW_HEADER_WIDTH = 100;

@@ -3,7 +3,7 @@
 // window (the dark colours match the CSS framework's dark palette).
 
 import type { Theme as GridTheme } from '@glideapps/glide-data-grid';
-import type { Theme } from '../../workspace/colorScheme';
+import type { Theme } from '../workspace/colorScheme';
 
 export const ROW_HEIGHT = 25;
 export const HEADER_HEIGHT = 30;
