@@ -5,8 +5,8 @@ import { moveColumns, moveShownColumns, refreshColumns, resizeShownColumn, type 
 const origins = (list: ColumnState[]) => list.map((c) => c.origin);
 
 describe('refreshColumns', () => {
-  it('builds the list from nothing, leaving out the fixed columns', () => {
-    const list = refreshColumns([], ['id', 'col_1', 'ordinal', 'col_2', 'ordinal_id', 'deleted_at', 'col_3']);
+  it('builds the list from nothing', () => {
+    const list = refreshColumns([], ['col_1', 'col_2', 'col_3']);
     expect(list.map((c) => [c.origin, c.name, c.index, c.enable, c.width])).toEqual([
       ['col_1', 'A', 0, true, 150],
       ['col_2', 'B', 1, true, 150],

@@ -2,10 +2,8 @@
 // user's display name, visibility, width, sort and filter settings. The grid shows only the enabled entries;
 // grid column g is always the g-th enabled entry, so every grid hook goes through `shownColumns`.
 
+import { DEFAULT_COLUMN_WIDTH } from '../grid/gridTheme';
 import { columnLetters } from './columnLetters';
-import { isCellColumn } from './sheetLayout';
-
-export const DEFAULT_COLUMN_WIDTH = 150;
 
 export type SortOrder = 'asc' | 'desc';
 export type SortType = 'string' | 'real' | 'date';
@@ -43,7 +41,8 @@ export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
 }
 
 /**
- * Merges the sheet's column names into the list: a known column gets its position and keeps its display
+ * Merges the sheet's cell columns (`names`, as the core's `invoke_info` reports them: it alone decides which
+ * columns are cell columns) into the list: a known column gets its position and keeps its display
  * name, visibility, sort, filters, width and place (the names and hidden columns the user chose must survive
  * the refreshes of a tab switch, a rename and a loading sheet); a new one is appended with its text in the
  * sheet's header row (`header`, by origin) or else its letters, as wide as the shown column at its position
@@ -56,7 +55,7 @@ export function refreshColumns(
 ): ColumnState[] {
   const shown = shownColumns(columns);
   const next = [...columns];
-  names.filter(isCellColumn).forEach((origin, p) => {
+  names.forEach((origin, p) => {
     const at = next.findIndex((c) => c.origin === origin);
     const letters = columnLetters(p);
     if (at >= 0) {
