@@ -239,7 +239,7 @@ describe('where the grid stands', () => {
       <SheetView
         entry={entry('loaded', 'Tplace')}
         updateFiles={() => {}}
-        updateStatus={(change) => statuses.push(change({ isInFileBase: false, selected: ['x'] }).selected)}
+        updateStatus={(change) => statuses.push(change({ databaseInFile: false, selected: ['x'] }).selected)}
       />,
     );
     await wait(100);

@@ -188,13 +188,13 @@ export default function TableSettingsDialog({
                       <Form.Check
                         className="d-inline-block"
                         aria-label={c.origin + 'を表示'}
-                        checked={c.enable}
-                        onChange={(e) => change(i, { enable: e.target.checked })}
+                        checked={c.shown}
+                        onChange={(e) => change(i, { shown: e.target.checked })}
                       />
                     </Col>
                     <Col xs={5} className="d-flex align-items-center">
                       <i
-                        className={'bi small me-1 ' + (c.enable ? 'bi-eye text-success' : 'bi-eye-slash text-body-secondary')}
+                        className={'bi small me-1 ' + (c.shown ? 'bi-eye text-success' : 'bi-eye-slash text-body-secondary')}
                         aria-hidden="true"
                       />
                       <Form.Control
@@ -203,7 +203,7 @@ export default function TableSettingsDialog({
                         className="border-0 bg-transparent table-settings-name"
                         aria-label={c.origin + 'の表示名'}
                         value={c.name}
-                        disabled={!c.enable}
+                        disabled={!c.shown}
                         onChange={(e) => change(i, { name: e.target.value })}
                       />
                     </Col>

@@ -1,6 +1,6 @@
 // The sheet view's column list: one `ColumnState` per text column of the sheet, in screen order, with the
-// user's display name, visibility, width, sort and filter settings. The grid shows only the enabled entries;
-// grid column g is always the g-th enabled entry, so every grid hook goes through `shownColumns`.
+// user's display name, visibility, width, sort and filter settings. The grid shows only the shown entries;
+// grid column g is always the g-th shown entry, so every grid hook goes through `shownColumns`.
 
 import { DEFAULT_COLUMN_WIDTH } from '../grid/gridTheme';
 import { columnLetters } from './columnLetters';
@@ -29,7 +29,7 @@ export interface ColumnState {
   /** position of the entry in the column list */
   index: number;
   /** shown in the grid */
-  enable: boolean;
+  shown: boolean;
   /** pixels */
   width: number;
   sorting?: Sorting;
@@ -37,7 +37,7 @@ export interface ColumnState {
 }
 
 export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
-  return columns.filter((c) => c.enable);
+  return columns.filter((c) => c.shown);
 }
 
 /**
@@ -65,7 +65,7 @@ export function refreshColumns(
         origin,
         name: header?.get(origin) || letters,
         index: p,
-        enable: true,
+        shown: true,
         width: shown[p]?.width ?? DEFAULT_COLUMN_WIDTH,
       });
     }
@@ -94,7 +94,7 @@ export function moveColumns(columns: readonly ColumnState[], moved: readonly num
  * last shown column" and "last" both keep the hidden entries after it where they are.
  */
 export function moveShownColumns(columns: readonly ColumnState[], moved: readonly number[], target: number): ColumnState[] {
-  const shownAt = columns.flatMap((c, i) => (c.enable ? [i] : []));
+  const shownAt = columns.flatMap((c, i) => (c.shown ? [i] : []));
   const listMoved = moved.map((g) => shownAt[g]).filter((i) => i !== undefined);
   const listTarget = target < shownAt.length ? shownAt[target] : shownAt[shownAt.length - 1] + 1;
   return moveColumns(columns, listMoved, listTarget);

@@ -7,7 +7,7 @@ import DialogFrame from '../common/DialogFrame';
 
 export interface StorageModeDialogProps {
   show: boolean;
-  isInFileBase: boolean;
+  databaseInFile: boolean;
   onClose(): void;
   /** true: to the file-based mode */
   onApply(toFile: boolean): void;
@@ -84,9 +84,9 @@ function ModeCard({ mode, colour, heading, badgeIcon, badge, testId }: ModeCardP
   );
 }
 
-export default function StorageModeDialog({ show, isInFileBase, onClose, onApply }: StorageModeDialogProps) {
-  const current = isInFileBase ? FILE : MEMORY;
-  const target = isInFileBase ? MEMORY : FILE;
+export default function StorageModeDialog({ show, databaseInFile, onClose, onApply }: StorageModeDialogProps) {
+  const current = databaseInFile ? FILE : MEMORY;
+  const target = databaseInFile ? MEMORY : FILE;
   return (
     <DialogFrame
       show={show}
@@ -104,7 +104,7 @@ export default function StorageModeDialog({ show, isInFileBase, onClose, onApply
           <Button variant="outline-secondary" className="m-0" onClick={onClose}>
             キャンセル
           </Button>
-          <Button variant="success" className="m-0" onClick={() => onApply(!isInFileBase)}>
+          <Button variant="success" className="m-0" onClick={() => onApply(!databaseInFile)}>
             <i className="bi bi-arrow-left-right me-2" aria-hidden="true" />
             {target.name}に切り替え
           </Button>

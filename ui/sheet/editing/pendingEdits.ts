@@ -29,10 +29,11 @@ export interface RowRef {
   position: number | null;
 }
 
+/** One edit statement and the row it concerns. */
 export interface SqlEntry {
   /** the id of the row the statement concerns; not sent */
-  key: number;
-  value: string;
+  rowId: number;
+  sql: string;
 }
 
 /** Rows put into or taken out of the grid's row list at `at`. */
@@ -126,7 +127,7 @@ function newRows(
   const ids = Array.from({ length: count }, (_, k) => state.nextTempId - k);
   const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins, cells);
   return {
-    sql: statements.map((value, i) => ({ key: ids[Math.max(0, i - 1)], value })),
+    sql: statements.map((sql, i) => ({ rowId: ids[Math.max(0, i - 1)], sql })),
     edit: { kind: 'insert', at, rows: ids.map((id) => ({ id, position: null })) } satisfies RowListEdit,
     nextTempId: state.nextTempId - count,
   };
@@ -167,7 +168,7 @@ export function applyCellChanges(state: EditState, changes: readonly CellChange[
     if (ref === undefined) continue;
     const id = ref.id;
     const writes: CellWrite[] = [...cells].map(([origin, text]) => ({ origin, text }));
-    sql.push({ key: id, value: cellUpdateStatement(context.table, id, writes) });
+    sql.push({ rowId: id, sql: cellUpdateStatement(context.table, id, writes) });
   }
   return record(state, { sql, rowEdits }, nextTempId);
 }
@@ -186,7 +187,7 @@ export function applyRowRemoval(state: EditState, gridRows: readonly number[], c
   if (chosen.length === 0 || state.outdated) return state;
   const sql = chosen.map((r) => {
     const id = state.rows.get(r)!.id;
-    return { key: id, value: removalStatement(context.table, id, seconds) };
+    return { rowId: id, sql: removalStatement(context.table, id, seconds) };
   });
   // Bottom to top, so every position is still the row's own when it is taken out.
   const rowEdits = [...chosen].reverse().map((r): RowListEdit => ({ kind: 'remove', at: r, rows: [state.rows.get(r)!] }));
@@ -216,7 +217,7 @@ export function pendingCount(state: EditState): number {
 
 /** Every statement of the pending changes, oldest first, and the one that gives added rows their ids. */
 export function commitStatements(state: EditState, table: string): string[] {
-  const list = state.pending.flatMap((change) => change.sql.map((entry) => entry.value)).filter((s) => s !== '');
+  const list = state.pending.flatMap((change) => change.sql.map((entry) => entry.sql)).filter((s) => s !== '');
   const added = state.pending.flatMap((change) =>
     change.rowEdits.flatMap((edit) => (edit.kind === 'insert' ? edit.rows.filter((r) => r.id < 0).map((r) => r.id) : [])),
   );

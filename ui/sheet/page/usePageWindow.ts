@@ -204,6 +204,6 @@ export function coversUnheld(g: GridHandle, ranges: readonly GridRange[]): boole
 /** Ids of the rows that pending or undone edits name: their blocks stay. */
 function editedIds(state: EditState): Set<number> {
   const ids = new Set<number>();
-  for (const change of [...state.pending, ...state.redo]) for (const entry of change.sql) ids.add(entry.key);
+  for (const change of [...state.pending, ...state.redo]) for (const entry of change.sql) ids.add(entry.rowId);
   return ids;
 }
