@@ -3,8 +3,12 @@
 // the change it made to the list of grid rows. Undo and redo in the grid move whole changes between the
 // pending list and the redo list and replay their row changes, so `rows` stays aligned with the grid's rows.
 //
-// An action the grid records but that changes nothing in the sheet (typing the text a cell already had)
-// still gets its change, without statements: the two undo histories must stay step for step in line.
+// Why two histories: the grid's store keeps the texts it draws and undoes them itself (the console's result
+// grid has the same undo and no sheet behind it), and knows nothing of ids or SQL; this state keeps what only
+// the sheet view needs, the statements and the rows' ids. The view replays each grid action, undo and redo
+// here, so the two lists must stay step for step in line (undoHistories.test.ts drives both and fails when
+// they drift): an action the grid records but that changes nothing in the sheet (typing the text a cell
+// already had) still gets its change here, without statements.
 //
 // A large page holds only the rows whose block has arrived (see pageRows.ts): every action is on rows the
 // user sees, so they are held; the view fills and lets go of the others as blocks come and go.
