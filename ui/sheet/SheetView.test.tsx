@@ -31,7 +31,7 @@ vi.mock('../transport', () => ({
     fake.calls.push([command, args]);
     if (command === 'invoke_info') {
       if (fake.infoFails) return Promise.reject('no such table');
-      return Promise.resolve({ total: fake.rows, columns: ['id', 'ordinal', ...fake.columns, 'deleted_at'] });
+      return Promise.resolve({ total: fake.rows, columns: fake.columns }); // as the core answers: its cell columns only
     }
     if (command === 'invoke_select') {
       if (fake.selectFails !== null) return Promise.reject(fake.selectFails);
