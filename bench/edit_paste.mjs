@@ -53,8 +53,8 @@ const vite = await createServer({
   optimizeDeps: { noDiscovery: true },
 });
 const load_ = (file) => vite.ssrLoadModule(file);
-const { pastedBlock } = await load_('/ui/sheet/grid/pastedBlock.ts');
-const { GridStore } = await load_('/ui/sheet/grid/gridStore.ts');
+const { pastedBlock } = await load_('/ui/grid/pastedBlock.ts');
+const { GridStore } = await load_('/ui/grid/gridStore.ts');
 const { applyCellChanges, commitStatements, pageEditState, pendingCount } = await load_('/ui/sheet/editing/pendingEdits.ts');
 const { dateColumn, numberColumn } = await load_('/ui/sheet/sheetLayout.ts');
 const { sqlIdentifier } = await load_('/ui/sheet/editing/editStatements.ts');

@@ -192,8 +192,6 @@ export interface SheetSelectResult {
    * was asked for and the page did not tell
    */
   matched: number | null;
-  /** each row's stored sort key (its `ordinal` column), to place inserted rows between neighbours */
-  storedOrdinals: (number | null)[];
 }
 
 /**

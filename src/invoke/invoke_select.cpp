@@ -47,17 +47,6 @@ Result<OrderedJson> invoke_select(const CommandContext& context, const SelectArg
   } else {
     result["matched"] = page->matched;
   }
-  OrderedJson stored = OrderedJson::array();
-  for (const SqlValue& ordinal : page->stored_ordinals) {
-    if (ordinal.type == SQLITE_FLOAT) {
-      stored.push_back(ordinal.real);
-    } else if (ordinal.type == SQLITE_INTEGER) {
-      stored.push_back(static_cast<double>(ordinal.integer));
-    } else {
-      stored.push_back(nullptr);  // not a number: free SQL put it there
-    }
-  }
-  result["storedOrdinals"] = std::move(stored);
   return result;
 }
 

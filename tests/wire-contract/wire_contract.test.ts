@@ -11,12 +11,12 @@ import { consoleArgs, readAnswer } from '../../ui/console/consoleQuery';
 import type { Events, QueryConsoleRows } from '../../ui/transport';
 
 const columns: ColumnState[] = [
-  { origin: 'col_1', name: 'A', index: 0, enable: true, width: 150, sorting: { sortOrder: 'desc', sortType: 'string' } },
+  { origin: 'col_1', name: 'A', index: 0, shown: true, width: 150, sorting: { sortOrder: 'desc', sortType: 'string' } },
   {
     origin: 'col_2',
     name: 'B',
     index: 1,
-    enable: true,
+    shown: true,
     width: 150,
     filters: [
       { operator: '>', value: '1', compareType: 'real' },
@@ -24,7 +24,7 @@ const columns: ColumnState[] = [
       { operator: '<', value: 'z', compareType: 'string' },
     ],
   },
-  { origin: 'col_3', name: 'C', index: 2, enable: false, width: 150, filters: [{ operator: '<>', value: 'q' }] },
+  { origin: 'col_3', name: 'C', index: 2, shown: false, width: 150, filters: [{ operator: '<>', value: 'q' }] },
 ];
 
 describe('the core accepts what the UI sends', () => {

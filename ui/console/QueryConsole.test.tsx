@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useImperativeHandle } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { SheetGridProps } from '../sheet/grid/SheetGrid';
+import type { SheetGridProps } from '../grid/SheetGrid';
 import type { DirectorySheet } from '../workspace/sheetDirectory';
 import { SCHEMA_QUERY } from './catalog';
 import { RESULT_ROW_LIMIT } from './consoleQuery';
@@ -74,7 +74,7 @@ vi.mock('./SqlEditor', () => ({
   },
 }));
 
-vi.mock('../sheet/grid/SheetGrid', () => ({
+vi.mock('../grid/SheetGrid', () => ({
   default: (props: SheetGridProps) => {
     fake.grids.push(props);
     return <div data-testid="grid">{props.headers.join(',')}</div>;

@@ -17,7 +17,7 @@ import '../style/console.css';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { Badge, Button, Card, Tab, Tabs } from 'react-bootstrap';
 import { invoke, listen, SqlFailure } from '../transport';
-import { formatCount } from '../sheet/paging';
+import { formatCount } from '../common/formatCount';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import { watchSheetDirectory, type DirectorySheet } from '../workspace/sheetDirectory';
 import { buildCatalog, readSchema, sameSchema, SCHEMA_QUERY, type Schema } from './catalog';

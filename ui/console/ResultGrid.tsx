@@ -4,9 +4,9 @@
 // core.
 
 import { useCallback } from 'react';
-import SheetGrid from '../sheet/grid/SheetGrid';
-import type { ContextMenuEntry } from '../sheet/grid/gridTypes';
-import { formatCount } from '../sheet/paging';
+import SheetGrid from '../grid/SheetGrid';
+import type { ContextMenuEntry } from '../grid/gridTypes';
+import { formatCount } from '../common/formatCount';
 import '../style/sheet.css';
 import type { QueryResult } from './consoleQuery';
 

@@ -4,7 +4,7 @@
 // that changed rows and returned some (RETURNING) says both.
 
 import { Badge, Card } from 'react-bootstrap';
-import { formatCount } from '../sheet/paging';
+import { formatCount } from '../common/formatCount';
 import { hasNoColumns, isCut, outcomeText, type QueryResult } from './consoleQuery';
 import ResultGrid from './ResultGrid';
 

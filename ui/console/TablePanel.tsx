@@ -5,7 +5,7 @@
 
 import { useState, type ReactNode } from 'react';
 import { Button } from 'react-bootstrap';
-import Hint from '../workspace/Hint';
+import Hint from '../common/Hint';
 import { sqlName, type CatalogColumn, type CatalogTable } from './catalog';
 
 export interface TablePanelProps {

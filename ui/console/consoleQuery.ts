@@ -3,7 +3,7 @@
 // and this window hundreds of megabytes and seconds of a frozen page, so only its first rows come, with the
 // number it holds; a statement that yields no rows says what it did instead (its kind and the rows it changed).
 
-import { formatCount } from '../sheet/paging';
+import { formatCount } from '../common/formatCount';
 import type { QueryConsoleArgs, QueryConsoleRows } from '../transport';
 
 /** Rows of one result that reach the console at most (the core also stops at an answer of 16 MB). */

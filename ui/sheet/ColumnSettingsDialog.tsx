@@ -5,8 +5,8 @@
 
 import '../style/settings.css';
 import { useEffect, useState } from 'react';
-import Hint from '../workspace/Hint';
-import { Badge, Button, Card, Col, Form, InputGroup, Modal, Row } from 'react-bootstrap';
+import Hint from '../common/Hint';
+import { Badge, Button, Card, Col, Form, InputGroup, Row } from 'react-bootstrap';
 import type { ColumnState, FilterCondition, FilterOperator, SortType } from './columnState';
 import {
   COMPARE_TYPES,
@@ -20,6 +20,7 @@ import {
   type CellForm,
   type ColumnSettings,
 } from './columnSettings';
+import DialogFrame from '../common/DialogFrame';
 
 interface ColumnSettingsDialogProps {
   column: ColumnState;
@@ -54,137 +55,140 @@ export default function ColumnSettingsDialog({ column, presentForms, onApply, on
   const addCondition = () => setConditions((list) => [...list, newCondition()]);
 
   return (
-    <Modal show onHide={onCancel} size="lg" centered scrollable backdrop="static" className="column-settings-dialog">
-      <Modal.Header closeButton closeLabel="閉じる">
-        <Modal.Title>
-          <i className="bi bi-funnel me-2" aria-hidden="true" />
-          {column.name} - 並べ替え・フィルタ
-        </Modal.Title>
-      </Modal.Header>
-      <Modal.Body>
-        <Row className="g-3">
-          <Col md={5}>
-            <Card className="h-100">
-              <Card.Header className="d-flex align-items-center">
-                <i className="bi bi-sort-down me-2" aria-hidden="true" />
-                並べ替え
-                {sortOrder !== 'none' && (
-                  <Badge bg={sortOrder === 'asc' ? 'success' : 'danger'} className="ms-auto" data-testid="sort-badge">
-                    <i className={'bi me-1 ' + (sortOrder === 'asc' ? 'bi-arrow-up' : 'bi-arrow-down')} aria-hidden="true" />
-                    {sortOrder === 'asc' ? '昇順' : '降順'}
-                  </Badge>
-                )}
-              </Card.Header>
-              <Card.Body>
-                <Form.Group controlId="column-sort-order">
-                  <Form.Label>
-                    <i
-                      className={
-                        'bi me-1 ' +
-                        (sortOrder === 'asc'
-                          ? 'bi-arrow-up text-success'
-                          : sortOrder === 'desc'
-                            ? 'bi-arrow-down text-danger'
-                            : 'bi-sort-down text-body-secondary')
-                      }
-                      aria-hidden="true"
+    <DialogFrame
+      show
+      onHide={onCancel}
+      size="lg"
+      scrollable
+      staticBackdrop
+      className="column-settings-dialog"
+      icon="bi-funnel"
+      title={<>{column.name} - 並べ替え・フィルタ</>}
+      footer={
+        <>
+          <Button variant="outline-secondary" onClick={onCancel}>
+            キャンセル
+          </Button>
+          <Button variant="primary" onClick={() => onApply(settings)}>
+            <i className="bi bi-check-lg me-1" aria-hidden="true" />
+            適用
+          </Button>
+        </>
+      }
+    >
+      <Row className="g-3">
+        <Col md={5}>
+          <Card className="h-100">
+            <Card.Header className="d-flex align-items-center">
+              <i className="bi bi-sort-down me-2" aria-hidden="true" />
+              並べ替え
+              {sortOrder !== 'none' && (
+                <Badge bg={sortOrder === 'asc' ? 'success' : 'danger'} className="ms-auto" data-testid="sort-badge">
+                  <i className={'bi me-1 ' + (sortOrder === 'asc' ? 'bi-arrow-up' : 'bi-arrow-down')} aria-hidden="true" />
+                  {sortOrder === 'asc' ? '昇順' : '降順'}
+                </Badge>
+              )}
+            </Card.Header>
+            <Card.Body>
+              <Form.Group controlId="column-sort-order">
+                <Form.Label>
+                  <i
+                    className={
+                      'bi me-1 ' +
+                      (sortOrder === 'asc'
+                        ? 'bi-arrow-up text-success'
+                        : sortOrder === 'desc'
+                          ? 'bi-arrow-down text-danger'
+                          : 'bi-sort-down text-body-secondary')
+                    }
+                    aria-hidden="true"
+                  />
+                  順序
+                </Form.Label>
+                <Form.Select
+                  value={sortOrder}
+                  onChange={(e) => setSettings((s) => ({ ...s, sortOrder: e.target.value as ColumnSettings['sortOrder'] }))}
+                >
+                  {SORT_ORDERS.map((o) => (
+                    <option key={o.value} value={o.value}>
+                      {o.label}
+                    </option>
+                  ))}
+                </Form.Select>
+              </Form.Group>
+              {sortOrder !== 'none' && (
+                <>
+                  <hr />
+                  <Form.Group controlId="column-sort-type">
+                    <Form.Label>比較方法</Form.Label>
+                    <Form.Select
+                      value={sortType}
+                      onChange={(e) => setSettings((s) => ({ ...s, sortType: e.target.value as SortType }))}
+                    >
+                      {SORT_TYPES.map((t) => (
+                        <option key={t.value} value={t.value}>
+                          {t.label}
+                        </option>
+                      ))}
+                    </Form.Select>
+                    <Form.Text muted>データの種類に応じて選択してください</Form.Text>
+                    {sortProblem !== null && (
+                      <div className="small text-danger mt-1" role="alert" data-testid="form-warning">
+                        <i className="bi bi-exclamation-triangle me-1" aria-hidden="true" />
+                        {sortProblem}。並べ替えても順序は変わりません。
+                      </div>
+                    )}
+                  </Form.Group>
+                </>
+              )}
+            </Card.Body>
+          </Card>
+        </Col>
+        <Col md={7}>
+          <Card className="h-100">
+            <Card.Header className="d-flex align-items-center">
+              <i className="bi bi-funnel me-2" aria-hidden="true" />
+              フィルタ条件
+              {conditions.length > 0 && (
+                <Badge bg="info" className="ms-auto" data-testid="condition-badge">
+                  <i className="bi bi-funnel me-1" aria-hidden="true" />
+                  {conditions.length}件の条件
+                </Badge>
+              )}
+            </Card.Header>
+            <Card.Body>
+              {conditions.length === 0 ? (
+                <div className="text-center py-3">
+                  <i className="bi bi-funnel fs-1 opacity-25 d-block" aria-hidden="true" />
+                  <p className="text-body-secondary">フィルタ条件が設定されていません</p>
+                  <Button size="sm" variant="outline-primary" onClick={addCondition}>
+                    <i className="bi bi-plus-lg me-1" aria-hidden="true" />
+                    最初の条件を追加
+                  </Button>
+                </div>
+              ) : (
+                <>
+                  {conditions.map((c, i) => (
+                    <ConditionBox
+                      key={i}
+                      number={i + 1}
+                      condition={c}
+                      missingForm={hasCompareType(c.operator) ? missingFormText(c.compareType ?? 'real', present) : null}
+                      onChange={(change) => changeCondition(i, change)}
+                      onRemove={() => setConditions((list) => list.filter((_, j) => j !== i))}
                     />
-                    順序
-                  </Form.Label>
-                  <Form.Select
-                    value={sortOrder}
-                    onChange={(e) => setSettings((s) => ({ ...s, sortOrder: e.target.value as ColumnSettings['sortOrder'] }))}
-                  >
-                    {SORT_ORDERS.map((o) => (
-                      <option key={o.value} value={o.value}>
-                        {o.label}
-                      </option>
-                    ))}
-                  </Form.Select>
-                </Form.Group>
-                {sortOrder !== 'none' && (
-                  <>
-                    <hr />
-                    <Form.Group controlId="column-sort-type">
-                      <Form.Label>比較方法</Form.Label>
-                      <Form.Select
-                        value={sortType}
-                        onChange={(e) => setSettings((s) => ({ ...s, sortType: e.target.value as SortType }))}
-                      >
-                        {SORT_TYPES.map((t) => (
-                          <option key={t.value} value={t.value}>
-                            {t.label}
-                          </option>
-                        ))}
-                      </Form.Select>
-                      <Form.Text muted>データの種類に応じて選択してください</Form.Text>
-                      {sortProblem !== null && (
-                        <div className="small text-danger mt-1" role="alert" data-testid="form-warning">
-                          <i className="bi bi-exclamation-triangle me-1" aria-hidden="true" />
-                          {sortProblem}。並べ替えても順序は変わりません。
-                        </div>
-                      )}
-                    </Form.Group>
-                  </>
-                )}
-              </Card.Body>
-            </Card>
-          </Col>
-          <Col md={7}>
-            <Card className="h-100">
-              <Card.Header className="d-flex align-items-center">
-                <i className="bi bi-funnel me-2" aria-hidden="true" />
-                フィルタ条件
-                {conditions.length > 0 && (
-                  <Badge bg="info" className="ms-auto" data-testid="condition-badge">
-                    <i className="bi bi-funnel me-1" aria-hidden="true" />
-                    {conditions.length}件の条件
-                  </Badge>
-                )}
-              </Card.Header>
-              <Card.Body>
-                {conditions.length === 0 ? (
-                  <div className="text-center py-3">
-                    <i className="bi bi-funnel fs-1 opacity-25 d-block" aria-hidden="true" />
-                    <p className="text-body-secondary">フィルタ条件が設定されていません</p>
-                    <Button size="sm" variant="outline-primary" onClick={addCondition}>
-                      <i className="bi bi-plus-lg me-1" aria-hidden="true" />
-                      最初の条件を追加
-                    </Button>
-                  </div>
-                ) : (
-                  <>
-                    {conditions.map((c, i) => (
-                      <ConditionBox
-                        key={i}
-                        number={i + 1}
-                        condition={c}
-                        missingForm={hasCompareType(c.operator) ? missingFormText(c.compareType ?? 'real', present) : null}
-                        onChange={(change) => changeCondition(i, change)}
-                        onRemove={() => setConditions((list) => list.filter((_, j) => j !== i))}
-                      />
-                    ))}
-                    <Button size="sm" variant="outline-primary" className="w-100" onClick={addCondition}>
-                      <i className="bi bi-plus-lg me-1" aria-hidden="true" />
-                      条件を追加
-                    </Button>
-                  </>
-                )}
-              </Card.Body>
-            </Card>
-          </Col>
-        </Row>
-      </Modal.Body>
-      <Modal.Footer>
-        <Button variant="outline-secondary" onClick={onCancel}>
-          キャンセル
-        </Button>
-        <Button variant="primary" onClick={() => onApply(settings)}>
-          <i className="bi bi-check-lg me-1" aria-hidden="true" />
-          適用
-        </Button>
-      </Modal.Footer>
-    </Modal>
+                  ))}
+                  <Button size="sm" variant="outline-primary" className="w-100" onClick={addCondition}>
+                    <i className="bi bi-plus-lg me-1" aria-hidden="true" />
+                    条件を追加
+                  </Button>
+                </>
+              )}
+            </Card.Body>
+          </Card>
+        </Col>
+      </Row>
+    </DialogFrame>
   );
 }
 

@@ -8,8 +8,8 @@
 
 import { useState, type ReactNode } from 'react';
 import { Dropdown } from 'react-bootstrap';
-import Hint from '../workspace/Hint';
-import IconButton from './IconButton';
+import Hint from '../common/Hint';
+import IconButton from '../common/IconButton';
 import { PAGE_KEYS } from './pageKeys';
 import { canGoNext, canGoPrevious, matchedText, PAGE_SIZES, pageSizeLabel, rangeText, totalText } from './paging';
 

@@ -3,7 +3,7 @@ import { forwardRef, useImperativeHandle } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FileEntry } from '../workspace/fileList';
 import { columnCache } from './columnCache';
-import type { SheetGridProps } from './grid/SheetGrid';
+import type { SheetGridProps } from '../grid/SheetGrid';
 import { BLOCK_ROWS } from './page/pageBlocks';
 import SheetView from './SheetView';
 
@@ -31,7 +31,7 @@ vi.mock('../transport', () => ({
     fake.calls.push([command, args]);
     if (command === 'invoke_info') {
       if (fake.infoFails) return Promise.reject('no such table');
-      return Promise.resolve({ total: fake.rows, columns: ['id', 'ordinal', ...fake.columns, 'deleted_at'] });
+      return Promise.resolve({ total: fake.rows, columns: fake.columns }); // as the core answers: its cell columns only
     }
     if (command === 'invoke_select') {
       if (fake.selectFails !== null) return Promise.reject(fake.selectFails);
@@ -56,7 +56,7 @@ vi.mock('../transport', () => ({
 }));
 
 // The grid draws on a canvas, which jsdom has not; a stand-in records what the view hands it.
-vi.mock('./grid/SheetGrid', () => ({
+vi.mock('../grid/SheetGrid', () => ({
   default: forwardRef(function GridStandIn(props: SheetGridProps, ref) {
     fake.grid = { props };
     useImperativeHandle(ref, () => ({
@@ -239,7 +239,7 @@ describe('where the grid stands', () => {
       <SheetView
         entry={entry('loaded', 'Tplace')}
         updateFiles={() => {}}
-        updateStatus={(change) => statuses.push(change({ isInFileBase: false, selected: ['x'] }).selected)}
+        updateStatus={(change) => statuses.push(change({ databaseInFile: false, selected: ['x'] }).selected)}
       />,
     );
     await wait(100);

@@ -54,9 +54,10 @@ import { applyColumnSettings, headerMarks, type ColumnSettings } from './columnS
 import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type ColumnState } from './columnState';
 import ExportDialog from './ExportDialog';
 import { exportArgs, type ExportResult } from './exportChoices';
-import SheetGrid from './grid/SheetGrid';
-import { rangeValues, rowsOfRanges } from './grid/gridSelection';
-import { ROW_HEIGHT } from './grid/gridTheme';
+import SheetGrid from '../grid/SheetGrid';
+import { rangeValues, rowsOfRanges } from '../grid/gridSelection';
+import { ROW_HEIGHT } from '../grid/gridTheme';
+import { pastedCells } from '../grid/pastedBlock';
 import type {
   CellChange,
   ChangeSource,
@@ -66,7 +67,7 @@ import type {
   GridRect,
   HeaderLook,
   ScrollOffsets,
-} from './grid/gridTypes';
+} from '../grid/gridTypes';
 import { drawHeaderDecoration } from './headerDecoration';
 import {
   firstSheetRow,
@@ -76,7 +77,6 @@ import {
   namedByHeader,
   type RowTexts,
 } from './headerRow';
-import { clipboardCells } from './editing/clipboardCells';
 import DiscardEditsDialog from './editing/DiscardEditsDialog';
 import {
   applyCellChanges,
@@ -645,7 +645,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         if (!start) return;
         void shell.readClipboard().then(
           (text) => {
-            const cells = clipboardCells(text, start);
+            const cells = pastedCells(text, start);
             if (cells.length > 0 && grid.current === g) g.setCells(cells, 'paste');
           },
           // No text on the clipboard: nothing to paste.

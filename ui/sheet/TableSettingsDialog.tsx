@@ -9,10 +9,11 @@
 
 import '../style/settings.css';
 import { useState } from 'react';
-import { Button, Card, Col, Form, Modal, Row } from 'react-bootstrap';
+import { Button, Card, Col, Form, Row } from 'react-bootstrap';
 import type { ColumnState } from './columnState';
 import { namedByHeader, namedWithoutHeader, type HeaderChoice, type RowTexts } from './headerRow';
 import { columnsProblem, shownCountText, tableNameProblem, type TableSettings } from './tableSettings';
+import DialogFrame from '../common/DialogFrame';
 
 interface TableSettingsDialogProps {
   table: string;
@@ -78,146 +79,151 @@ export default function TableSettingsDialog({
   };
 
   return (
-    <Modal show onHide={onCancel} size="lg" centered scrollable backdrop="static" className="table-settings-dialog">
-      <Modal.Header closeButton closeLabel="閉じる" className="bg-body-tertiary border-0">
-        <Modal.Title>
-          <i className="bi bi-gear text-primary me-2" aria-hidden="true" />
-          高度な設定
-        </Modal.Title>
-      </Modal.Header>
-      <Modal.Body className="table-settings-body">
-        <Row className="g-4">
-          <Col lg={5}>
-            <Card className="h-100 border-0 shadow-sm">
-              <Card.Header className="bg-body border-0">
-                <h6 className="small text-body-secondary mb-0">
-                  <i className="bi bi-database me-2" aria-hidden="true" />
-                  テーブル設定
-                </h6>
-              </Card.Header>
-              <Card.Body>
-                <Form.Group controlId="table-settings-name">
-                  <Form.Label className="fw-semibold">テーブル名</Form.Label>
-                  <Form.Control
-                    className="border-0 shadow-sm bg-body-tertiary"
-                    value={name}
-                    isInvalid={nameProblem !== null}
-                    readOnly={!canRename}
-                    onChange={(e) => setName(e.target.value)}
-                  />
-                  <Form.Control.Feedback type="invalid">{nameProblem}</Form.Control.Feedback>
-                  {!canRename && <Form.Text muted>読み込みが終わるまで変更できません</Form.Text>}
-                </Form.Group>
-                <hr className="mt-4" />
-                <div className="mb-2">
-                  <i className="bi bi-magic text-info me-2" aria-hidden="true" />
-                  自動設定
-                </div>
-                {hasHeader ? (
-                  <>
-                    <div className="small text-success mb-2" data-testid="header-state">
-                      <i className="bi bi-check-circle-fill me-1" aria-hidden="true" />
-                      1行目をカラム名として使用中
-                    </div>
-                    <Button variant="outline-secondary" className="w-100" onClick={dropHeader}>
-                      <i className="bi bi-arrow-counterclockwise me-2" aria-hidden="true" />
-                      ヘッダー行をデータに戻す
-                    </Button>
-                    <Form.Text muted>ヘッダー行を最初のデータ行に戻します</Form.Text>
-                  </>
-                ) : (
-                  <>
-                    <Button variant="outline-info" className="w-100" disabled={fetchingRow} onClick={() => void takeHeader()}>
-                      <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
-                      ヘッダー行をカラム名に設定
-                    </Button>
-                    <Form.Text muted>最初の行をカラム名として使用し、データの行から外します</Form.Text>
-                  </>
-                )}
-              </Card.Body>
-            </Card>
-          </Col>
-          <Col lg={7}>
-            <Card className="h-100 border-0 shadow-sm">
-              <Card.Header className="bg-body border-0 d-flex align-items-center">
-                <h6 className="small text-body-secondary mb-0">
-                  <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
-                  カラム設定
-                </h6>
-                <small className="text-body-secondary ms-auto" data-testid="shown-count">
-                  {shownCountText(working)}
-                </small>
-              </Card.Header>
-              <Card.Body className="p-0">
-                <Row className="g-0 bg-body-tertiary border-bottom small text-body-secondary fw-semibold py-1">
-                  <Col xs={1} className="text-center">
-                    表示
-                  </Col>
-                  <Col xs={5}>カラム名 (表示)</Col>
-                  <Col xs={6}>物理名 (DB)</Col>
-                </Row>
-                {columnProblem !== null && (
-                  <div className="text-danger small px-3 py-2" role="alert">
-                    {columnProblem}
+    <DialogFrame
+      show
+      onHide={onCancel}
+      size="lg"
+      scrollable
+      staticBackdrop
+      className="table-settings-dialog"
+      tinted
+      icon="bi-gear text-primary"
+      title="高度な設定"
+      bodyClassName="table-settings-body"
+      footer={
+        <>
+          <Button variant="outline-secondary" onClick={onCancel}>
+            キャンセル
+          </Button>
+          <Button variant="primary" disabled={nameProblem !== null || columnProblem !== null} onClick={() => onApply({ table: name, columns: working, header: headerChoice })}>
+            <i className="bi bi-check-lg me-1" aria-hidden="true" />
+            適用
+          </Button>
+        </>
+      }
+    >
+      <Row className="g-4">
+        <Col lg={5}>
+          <Card className="h-100 border-0 shadow-sm">
+            <Card.Header className="bg-body border-0">
+              <h6 className="small text-body-secondary mb-0">
+                <i className="bi bi-database me-2" aria-hidden="true" />
+                テーブル設定
+              </h6>
+            </Card.Header>
+            <Card.Body>
+              <Form.Group controlId="table-settings-name">
+                <Form.Label className="fw-semibold">テーブル名</Form.Label>
+                <Form.Control
+                  className="border-0 shadow-sm bg-body-tertiary"
+                  value={name}
+                  isInvalid={nameProblem !== null}
+                  readOnly={!canRename}
+                  onChange={(e) => setName(e.target.value)}
+                />
+                <Form.Control.Feedback type="invalid">{nameProblem}</Form.Control.Feedback>
+                {!canRename && <Form.Text muted>読み込みが終わるまで変更できません</Form.Text>}
+              </Form.Group>
+              <hr className="mt-4" />
+              <div className="mb-2">
+                <i className="bi bi-magic text-info me-2" aria-hidden="true" />
+                自動設定
+              </div>
+              {hasHeader ? (
+                <>
+                  <div className="small text-success mb-2" data-testid="header-state">
+                    <i className="bi bi-check-circle-fill me-1" aria-hidden="true" />
+                    1行目をカラム名として使用中
                   </div>
-                )}
-                <div className="table-settings-columns">
-                  {working.map((c, i) => (
-                    <Row
-                      key={c.origin}
-                      className={'g-0 align-items-center py-3 ' + (i % 2 === 0 ? 'bg-body' : 'bg-body-tertiary')}
-                      data-testid="column-row"
-                    >
-                      <Col xs={1} className="text-center">
-                        <Form.Check
-                          className="d-inline-block"
-                          aria-label={c.origin + 'を表示'}
-                          checked={c.enable}
-                          onChange={(e) => change(i, { enable: e.target.checked })}
-                        />
-                      </Col>
-                      <Col xs={5} className="d-flex align-items-center">
-                        <i
-                          className={'bi small me-1 ' + (c.enable ? 'bi-eye text-success' : 'bi-eye-slash text-body-secondary')}
-                          aria-hidden="true"
-                        />
-                        <Form.Control
-                          size="sm"
-                          plaintext={false}
-                          className="border-0 bg-transparent table-settings-name"
-                          aria-label={c.origin + 'の表示名'}
-                          value={c.name}
-                          disabled={!c.enable}
-                          onChange={(e) => change(i, { name: e.target.value })}
-                        />
-                      </Col>
-                      <Col xs={6}>
-                        <Form.Control
-                          size="sm"
-                          readOnly
-                          tabIndex={-1}
-                          className="border-0 bg-transparent text-body-secondary table-settings-origin"
-                          aria-label={c.origin + 'の物理名'}
-                          value={c.origin}
-                        />
-                      </Col>
-                    </Row>
-                  ))}
+                  <Button variant="outline-secondary" className="w-100" onClick={dropHeader}>
+                    <i className="bi bi-arrow-counterclockwise me-2" aria-hidden="true" />
+                    ヘッダー行をデータに戻す
+                  </Button>
+                  <Form.Text muted>ヘッダー行を最初のデータ行に戻します</Form.Text>
+                </>
+              ) : (
+                <>
+                  <Button variant="outline-info" className="w-100" disabled={fetchingRow} onClick={() => void takeHeader()}>
+                    <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
+                    ヘッダー行をカラム名に設定
+                  </Button>
+                  <Form.Text muted>最初の行をカラム名として使用し、データの行から外します</Form.Text>
+                </>
+              )}
+            </Card.Body>
+          </Card>
+        </Col>
+        <Col lg={7}>
+          <Card className="h-100 border-0 shadow-sm">
+            <Card.Header className="bg-body border-0 d-flex align-items-center">
+              <h6 className="small text-body-secondary mb-0">
+                <i className="bi bi-layout-three-columns me-2" aria-hidden="true" />
+                カラム設定
+              </h6>
+              <small className="text-body-secondary ms-auto" data-testid="shown-count">
+                {shownCountText(working)}
+              </small>
+            </Card.Header>
+            <Card.Body className="p-0">
+              <Row className="g-0 bg-body-tertiary border-bottom small text-body-secondary fw-semibold py-1">
+                <Col xs={1} className="text-center">
+                  表示
+                </Col>
+                <Col xs={5}>カラム名 (表示)</Col>
+                <Col xs={6}>物理名 (DB)</Col>
+              </Row>
+              {columnProblem !== null && (
+                <div className="text-danger small px-3 py-2" role="alert">
+                  {columnProblem}
                 </div>
-              </Card.Body>
-            </Card>
-          </Col>
-        </Row>
-      </Modal.Body>
-      <Modal.Footer className="bg-body border-0 gap-2">
-        <Button variant="outline-secondary" onClick={onCancel}>
-          キャンセル
-        </Button>
-        <Button variant="primary" disabled={nameProblem !== null || columnProblem !== null} onClick={() => onApply({ table: name, columns: working, header: headerChoice })}>
-          <i className="bi bi-check-lg me-1" aria-hidden="true" />
-          適用
-        </Button>
-      </Modal.Footer>
-    </Modal>
+              )}
+              <div className="table-settings-columns">
+                {working.map((c, i) => (
+                  <Row
+                    key={c.origin}
+                    className={'g-0 align-items-center py-3 ' + (i % 2 === 0 ? 'bg-body' : 'bg-body-tertiary')}
+                    data-testid="column-row"
+                  >
+                    <Col xs={1} className="text-center">
+                      <Form.Check
+                        className="d-inline-block"
+                        aria-label={c.origin + 'を表示'}
+                        checked={c.shown}
+                        onChange={(e) => change(i, { shown: e.target.checked })}
+                      />
+                    </Col>
+                    <Col xs={5} className="d-flex align-items-center">
+                      <i
+                        className={'bi small me-1 ' + (c.shown ? 'bi-eye text-success' : 'bi-eye-slash text-body-secondary')}
+                        aria-hidden="true"
+                      />
+                      <Form.Control
+                        size="sm"
+                        plaintext={false}
+                        className="border-0 bg-transparent table-settings-name"
+                        aria-label={c.origin + 'の表示名'}
+                        value={c.name}
+                        disabled={!c.shown}
+                        onChange={(e) => change(i, { name: e.target.value })}
+                      />
+                    </Col>
+                    <Col xs={6}>
+                      <Form.Control
+                        size="sm"
+                        readOnly
+                        tabIndex={-1}
+                        className="border-0 bg-transparent text-body-secondary table-settings-origin"
+                        aria-label={c.origin + 'の物理名'}
+                        value={c.origin}
+                      />
+                    </Col>
+                  </Row>
+                ))}
+              </div>
+            </Card.Body>
+          </Card>
+        </Col>
+      </Row>
+    </DialogFrame>
   );
 }

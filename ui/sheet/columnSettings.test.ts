@@ -23,7 +23,7 @@ describe('settingsOf', () => {
 });
 
 describe('applyColumnSettings', () => {
-  const list: ColumnState[] = [sortedA, col('col_2'), col('col_3', { enable: false, filters: [{ operator: '=', value: 'h' }] })];
+  const list: ColumnState[] = [sortedA, col('col_2'), col('col_3', { shown: false, filters: [{ operator: '=', value: 'h' }] })];
   const apply = (origin: string, settings: ColumnSettings) => applyColumnSettings(list, origin, settings);
 
   it.each<[string, string, ColumnSettings, Record<string, string>, string[]]>([

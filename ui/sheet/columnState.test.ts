@@ -5,9 +5,9 @@ import { moveColumns, moveShownColumns, refreshColumns, resizeShownColumn, type 
 const origins = (list: ColumnState[]) => list.map((c) => c.origin);
 
 describe('refreshColumns', () => {
-  it('builds the list from nothing, leaving out the fixed columns', () => {
-    const list = refreshColumns([], ['id', 'col_1', 'ordinal', 'col_2', 'ordinal_id', 'deleted_at', 'col_3']);
-    expect(list.map((c) => [c.origin, c.name, c.index, c.enable, c.width])).toEqual([
+  it('builds the list from nothing', () => {
+    const list = refreshColumns([], ['col_1', 'col_2', 'col_3']);
+    expect(list.map((c) => [c.origin, c.name, c.index, c.shown, c.width])).toEqual([
       ['col_1', 'A', 0, true, 150],
       ['col_2', 'B', 1, true, 150],
       ['col_3', 'C', 2, true, 150],
@@ -19,20 +19,20 @@ describe('refreshColumns', () => {
     const filters = [{ operator: 'LIKE', value: 'x' }] as ColumnState['filters'];
     const before = [
       col('col_2', { name: '価格', index: 0, width: 80, sorting, filters }),
-      col('col_1', { name: '名前', index: 1, enable: false, width: 220 }),
+      col('col_1', { name: '名前', index: 1, shown: false, width: 220 }),
     ];
     const after = refreshColumns(before, ['col_1', 'col_2']);
-    expect(after.map((c) => [c.origin, c.name, c.index, c.enable, c.width])).toEqual([
+    expect(after.map((c) => [c.origin, c.name, c.index, c.shown, c.width])).toEqual([
       ['col_2', '価格', 1, true, 80],
       ['col_1', '名前', 0, false, 220],
     ]);
     expect(after[0].sorting).toBe(sorting);
     expect(after[0].filters).toBe(filters);
-    expect(before[1].enable).toBe(false); // the old list is not touched
+    expect(before[1].shown).toBe(false); // the old list is not touched
   });
 
   it('a new column takes the width of the shown column at its position, else the default', () => {
-    const before = [col('col_1', { width: 90 }), col('col_2', { enable: false, width: 60 }), col('col_3', { width: 70 })];
+    const before = [col('col_1', { width: 90 }), col('col_2', { shown: false, width: 60 }), col('col_3', { width: 70 })];
     const after = refreshColumns(before, ['col_1', 'col_2', 'col_3', 'col_4', 'col_5']);
     // shown before: col_1 (90), col_3 (70); position 3 and 4 have no shown column
     expect(after.slice(3).map((c) => [c.origin, c.name, c.width])).toEqual([
@@ -62,7 +62,7 @@ describe('moveColumns', () => {
   });
 
   it('grid positions count only shown columns; hidden entries keep their neighbours', () => {
-    const withHidden = [col('a'), col('h1', { enable: false }), col('b'), col('c'), col('h2', { enable: false })];
+    const withHidden = [col('a'), col('h1', { shown: false }), col('b'), col('c'), col('h2', { shown: false })];
     // grid: a b c. Move grid 0 (a) before grid 2 (c).
     expect(origins(moveShownColumns(withHidden, [0], 2))).toEqual(['h1', 'b', 'a', 'c', 'h2']);
     // Move grid 0 last: after the last shown entry, before the hidden one behind it.
@@ -72,7 +72,7 @@ describe('moveColumns', () => {
 
 describe('resizeShownColumn', () => {
   it('sets the width of the g-th shown column, not of the entry whose index is g', () => {
-    const list = [col('a', { index: 0 }), col('h', { index: 1, enable: false }), col('b', { index: 2 })];
+    const list = [col('a', { index: 0 }), col('h', { index: 1, shown: false }), col('b', { index: 2 })];
     const after = resizeShownColumn(list, 1, 42);
     expect(after.map((c) => c.width)).toEqual([150, 150, 42]);
   });

@@ -1,11 +1,9 @@
 // The sheet view's column list: one `ColumnState` per text column of the sheet, in screen order, with the
-// user's display name, visibility, width, sort and filter settings. The grid shows only the enabled entries;
-// grid column g is always the g-th enabled entry, so every grid hook goes through `shownColumns`.
+// user's display name, visibility, width, sort and filter settings. The grid shows only the shown entries;
+// grid column g is always the g-th shown entry, so every grid hook goes through `shownColumns`.
 
+import { DEFAULT_COLUMN_WIDTH } from '../grid/gridTheme';
 import { columnLetters } from './columnLetters';
-import { isCellColumn } from './sheetLayout';
-
-export const DEFAULT_COLUMN_WIDTH = 150;
 
 export type SortOrder = 'asc' | 'desc';
 export type SortType = 'string' | 'real' | 'date';
@@ -31,7 +29,7 @@ export interface ColumnState {
   /** position of the entry in the column list */
   index: number;
   /** shown in the grid */
-  enable: boolean;
+  shown: boolean;
   /** pixels */
   width: number;
   sorting?: Sorting;
@@ -39,11 +37,12 @@ export interface ColumnState {
 }
 
 export function shownColumns(columns: readonly ColumnState[]): ColumnState[] {
-  return columns.filter((c) => c.enable);
+  return columns.filter((c) => c.shown);
 }
 
 /**
- * Merges the sheet's column names into the list: a known column gets its position and keeps its display
+ * Merges the sheet's cell columns (`names`, as the core's `invoke_info` reports them: it alone decides which
+ * columns are cell columns) into the list: a known column gets its position and keeps its display
  * name, visibility, sort, filters, width and place (the names and hidden columns the user chose must survive
  * the refreshes of a tab switch, a rename and a loading sheet); a new one is appended with its text in the
  * sheet's header row (`header`, by origin) or else its letters, as wide as the shown column at its position
@@ -56,7 +55,7 @@ export function refreshColumns(
 ): ColumnState[] {
   const shown = shownColumns(columns);
   const next = [...columns];
-  names.filter(isCellColumn).forEach((origin, p) => {
+  names.forEach((origin, p) => {
     const at = next.findIndex((c) => c.origin === origin);
     const letters = columnLetters(p);
     if (at >= 0) {
@@ -66,7 +65,7 @@ export function refreshColumns(
         origin,
         name: header?.get(origin) || letters,
         index: p,
-        enable: true,
+        shown: true,
         width: shown[p]?.width ?? DEFAULT_COLUMN_WIDTH,
       });
     }
@@ -95,7 +94,7 @@ export function moveColumns(columns: readonly ColumnState[], moved: readonly num
  * last shown column" and "last" both keep the hidden entries after it where they are.
  */
 export function moveShownColumns(columns: readonly ColumnState[], moved: readonly number[], target: number): ColumnState[] {
-  const shownAt = columns.flatMap((c, i) => (c.enable ? [i] : []));
+  const shownAt = columns.flatMap((c, i) => (c.shown ? [i] : []));
   const listMoved = moved.map((g) => shownAt[g]).filter((i) => i !== undefined);
   const listTarget = target < shownAt.length ? shownAt[target] : shownAt[shownAt.length - 1] + 1;
   return moveColumns(columns, listMoved, listTarget);

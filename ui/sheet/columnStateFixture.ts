@@ -5,7 +5,7 @@ export const col = (origin: string, extra: Partial<ColumnState> = {}): ColumnSta
   origin,
   name: origin,
   index: 0,
-  enable: true,
+  shown: true,
   width: 150,
   ...extra,
 });

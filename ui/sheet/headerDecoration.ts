@@ -9,7 +9,7 @@ import funnelOutlineSvg from 'bootstrap-icons/icons/funnel.svg?raw';
 import sortDownSvg from 'bootstrap-icons/icons/sort-down.svg?raw';
 import sortUpSvg from 'bootstrap-icons/icons/sort-up.svg?raw';
 import type { HeaderMarks } from './columnSettings';
-import type { HeaderLook } from './grid/gridTypes';
+import type { HeaderLook } from '../grid/gridTypes';
 
 interface Rect {
   x: number;

@@ -23,8 +23,8 @@ describe('names and the header row', () => {
   });
 
   it('names the columns after the header; an empty header text leaves the name', () => {
-    const list = [col('col_1', { name: 'A' }), col('col_2', { name: 'B' }), col('col_3', { name: 'C', enable: false })];
-    expect(namedByHeader(list, header).map((c) => [c.name, c.enable])).toEqual([
+    const list = [col('col_1', { name: 'A' }), col('col_2', { name: 'B' }), col('col_3', { name: 'C', shown: false })];
+    expect(namedByHeader(list, header).map((c) => [c.name, c.shown])).toEqual([
       ['商品', true],
       ['B', true],
       ['数量', false],

@@ -29,7 +29,7 @@ describe('selectArgs', () => {
   it('asks for the shown columns in list order; hidden columns still filter but do not sort', () => {
     const columns = [
       col('col_3', { sorting: { sortOrder: 'desc', sortType: 'real' } }),
-      col('col_1', { enable: false, sorting: { sortOrder: 'asc', sortType: 'string' }, filters: [{ operator: '=', value: 'x' }] }),
+      col('col_1', { shown: false, sorting: { sortOrder: 'asc', sortType: 'string' }, filters: [{ operator: '=', value: 'x' }] }),
       col('col_2', { filters: [{ operator: 'LIKE', value: 'y' }] }),
     ];
     expect(selectArgs('Tabc', columns, 1500, 1000)).toEqual({
@@ -64,6 +64,6 @@ describe('search', () => {
     [[col('col_1')], '', false],
     [[col('col_1', { filters: [] })], '', false],
     [[col('col_1')], 'x', true],
-    [[col('col_1', { enable: false, filters: [{ operator: '=', value: '' }] })], '', true],
+    [[col('col_1', { shown: false, filters: [{ operator: '=', value: '' }] })], '', true],
   ])('narrowed: %#', (columns, search, narrowed) => expect(isNarrowed(columns, search)).toBe(narrowed));
 });

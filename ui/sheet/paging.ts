@@ -5,17 +5,12 @@
 // A page size of 0 means every row ("全て"); the core then ignores the offset, so at that size the view keeps
 // the offset at 0 and the moving buttons have nothing to do.
 
+import { formatCount } from '../common/formatCount';
+
 export const DEFAULT_PAGE_SIZE = 1000;
 
 /** The drop-down's choices, in menu order; 0 is "every row". */
 export const PAGE_SIZES = [100, 500, 1000, 5000, 10000, 50000, 0] as const;
-
-const grouping = new Intl.NumberFormat('ja-JP');
-
-/** A count with the locale's digit grouping (1,234). */
-export function formatCount(n: number): string {
-  return grouping.format(n);
-}
 
 /** Text of a page-size choice and of the drop-down's button: "1,000 件", or "全て" for every row. */
 export function pageSizeLabel(pageSize: number): string {

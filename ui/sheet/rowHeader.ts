@@ -1,7 +1,7 @@
 // Row headers of the sheet grid: the row's number in the whole sheet, or "[new]" for a row that is not in
 // the database yet (inserted in the view, appended by the grid, or the placeholder row of an empty page).
 
-import { formatCount } from './paging';
+import { formatCount } from '../common/formatCount';
 
 export function rowHeaderText(ordinals: readonly number[], row: number): string {
   const n = ordinals[row];

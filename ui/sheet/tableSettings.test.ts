@@ -7,7 +7,7 @@ const five = ['col_1', 'col_2', 'col_3', 'col_4', 'col_5'].map((o) => col(o, { n
 describe('shownCountText', () => {
   it('counts the shown columns of all', () => {
     expect(shownCountText(five)).toBe('5 / 5 列表示中');
-    expect(shownCountText(five.map((c, i) => (i === 1 || i === 3 ? { ...c, enable: false } : c)))).toBe('3 / 5 列表示中');
+    expect(shownCountText(five.map((c, i) => (i === 1 || i === 3 ? { ...c, shown: false } : c)))).toBe('3 / 5 列表示中');
   });
 });
 
@@ -23,7 +23,7 @@ describe('tableNameProblem', () => {
 describe('columnsProblem', () => {
   it('asks for at least one shown column', () => {
     expect(columnsProblem(five)).toBeNull();
-    expect(columnsProblem(five.map((c, i) => ({ ...c, enable: i === 4 })))).toBeNull();
-    expect(columnsProblem(five.map((c) => ({ ...c, enable: false })))).toBe('表示する列を1つ以上選んでください');
+    expect(columnsProblem(five.map((c, i) => ({ ...c, shown: i === 4 })))).toBeNull();
+    expect(columnsProblem(five.map((c) => ({ ...c, shown: false })))).toBe('表示する列を1つ以上選んでください');
   });
 });

@@ -12,7 +12,7 @@ export interface TableSettings {
 
 /** "3 / 5 列表示中" */
 export function shownCountText(columns: readonly ColumnState[]): string {
-  return `${columns.filter((c) => c.enable).length} / ${columns.length} 列表示中`;
+  return `${columns.filter((c) => c.shown).length} / ${columns.length} 列表示中`;
 }
 
 /** Why a table name cannot be sent, or null when it can. SQLite itself takes an empty name. */
@@ -22,7 +22,7 @@ export function tableNameProblem(name: string): string | null {
 
 /** Why the columns cannot be applied, or null: a sheet view without a shown column has nothing to ask for. */
 export function columnsProblem(columns: readonly ColumnState[]): string | null {
-  return columns.some((c) => c.enable) ? null : '表示する列を1つ以上選んでください';
+  return columns.some((c) => c.shown) ? null : '表示する列を1つ以上選んでください';
 }
 
 /** What the user is told when the rename did not happen; the sheet keeps its name. */

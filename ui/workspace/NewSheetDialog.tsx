@@ -4,8 +4,9 @@
 // back to that whenever the dialog closes.
 
 import { useState, type FormEvent } from 'react';
-import { Button, Col, Form, Modal, Row } from 'react-bootstrap';
+import { Button, Col, Form, Row } from 'react-bootstrap';
 import { COLUMN_LIMITS, countToCreate, RECORD_LIMITS, withinLimits, type CountLimits } from './newSheet';
+import DialogFrame from '../common/DialogFrame';
 
 interface CountFieldProps {
   id: string;
@@ -67,39 +68,15 @@ export default function NewSheetDialog({ show, onClose, onCreate }: NewSheetDial
   };
 
   return (
-    <Modal show={show} onHide={close} centered dialogClassName="new-sheet-dialog">
-      <Form onSubmit={create} noValidate>
-        <Modal.Header closeButton closeLabel="閉じる">
-          <Modal.Title>
-            <i className="bi bi-table me-2" aria-hidden="true" />
-            新しいシートを作成
-          </Modal.Title>
-        </Modal.Header>
-        <Modal.Body>
-          <Row>
-            <CountField
-              id="new-sheet-columns"
-              label="カラム数"
-              limits={COLUMN_LIMITS}
-              text={columnsText}
-              onChange={setColumnsText}
-              help="1〜50の範囲で指定してください"
-            />
-            <CountField
-              id="new-sheet-records"
-              label="レコード数"
-              limits={RECORD_LIMITS}
-              text={recordsText}
-              onChange={setRecordsText}
-              help="1〜10,000の範囲で指定してください"
-            />
-          </Row>
-          <p className="text-info mt-3 mb-0" data-testid="new-sheet-preview">
-            <i className="bi bi-table me-2" aria-hidden="true" />
-            {columns ?? '-'}列 × {records ?? '-'}行の空のシートが作成されます
-          </p>
-        </Modal.Body>
-        <Modal.Footer>
+    <DialogFrame
+      show={show}
+      onHide={close}
+      dialogClassName="new-sheet-dialog"
+      icon="bi-table"
+      title="新しいシートを作成"
+      onSubmit={create}
+      footer={
+        <>
           <Button variant="secondary" onClick={close}>
             キャンセル
           </Button>
@@ -107,8 +84,31 @@ export default function NewSheetDialog({ show, onClose, onCreate }: NewSheetDial
             <i className="bi bi-plus me-1" aria-hidden="true" />
             作成
           </Button>
-        </Modal.Footer>
-      </Form>
-    </Modal>
+        </>
+      }
+    >
+      <Row>
+        <CountField
+          id="new-sheet-columns"
+          label="カラム数"
+          limits={COLUMN_LIMITS}
+          text={columnsText}
+          onChange={setColumnsText}
+          help="1〜50の範囲で指定してください"
+        />
+        <CountField
+          id="new-sheet-records"
+          label="レコード数"
+          limits={RECORD_LIMITS}
+          text={recordsText}
+          onChange={setRecordsText}
+          help="1〜10,000の範囲で指定してください"
+        />
+      </Row>
+      <p className="text-info mt-3 mb-0" data-testid="new-sheet-preview">
+        <i className="bi bi-table me-2" aria-hidden="true" />
+        {columns ?? '-'}列 × {records ?? '-'}行の空のシートが作成されます
+      </p>
+    </DialogFrame>
   );
 }

@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import { Dropdown } from 'react-bootstrap';
 import type { FileEntry } from './fileList';
-import Hint from './Hint';
+import Hint from '../common/Hint';
 
 interface SheetSwitcherProps {
   files: FileEntry[];

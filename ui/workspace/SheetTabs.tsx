@@ -5,7 +5,7 @@
 
 import { useEffect, useRef, type KeyboardEvent } from 'react';
 import type { FileEntry } from './fileList';
-import Hint from './Hint';
+import Hint from '../common/Hint';
 import { shortenName } from './shortenName';
 
 interface SheetTabsProps {

@@ -12,7 +12,7 @@ import SheetView from '../sheet/SheetView';
 import { forgetSheet } from '../sheet/viewStateCache';
 import { invoke } from '../transport';
 import type { FileEntry } from './fileList';
-import Hint from './Hint';
+import Hint from '../common/Hint';
 import LoadingToasts from './LoadingToasts';
 import NewSheetDialog from './NewSheetDialog';
 import { newSheetName } from './newSheet';

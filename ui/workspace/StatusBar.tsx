@@ -38,7 +38,7 @@ export default function StatusBar({ status, updateStatus, files }: StatusBarProp
     setSwitching(true);
     try {
       const outcome = await switchStorage(toFile);
-      if (outcome.kind === 'switched') updateStatus((latest) => ({ ...latest, isInFileBase: toFile }));
+      if (outcome.kind === 'switched') updateStatus((latest) => ({ ...latest, databaseInFile: toFile }));
       if (outcome.kind === 'failed') {
         const id = nextNoticeId();
         updateNotices((latest) => failed(latest, id, SWITCH_FAILED_TITLE, outcome.message));
@@ -49,13 +49,13 @@ export default function StatusBar({ status, updateStatus, files }: StatusBarProp
   };
 
   return (
-    <div className="status-bar" role="contentinfo" data-file-base={status.isInFileBase} data-switching={switching}>
+    <div className="status-bar" role="contentinfo" data-file-base={status.databaseInFile} data-switching={switching}>
       <Form.Check
         type="switch"
         id="custom-toggle-switch"
         className="status-bar-switch"
-        label={status.isInFileBase ? 'ファイルベース' : 'インメモリー'}
-        checked={status.isInFileBase}
+        label={status.databaseInFile ? 'ファイルベース' : 'インメモリー'}
+        checked={status.databaseInFile}
         disabled={loading}
         // The switch only opens the dialog; the mode changes when the dialog applies it.
         onChange={() => setDialogOpen(true)}
@@ -67,7 +67,7 @@ export default function StatusBar({ status, updateStatus, files }: StatusBarProp
       </div>
       <StorageModeDialog
         show={dialogOpen}
-        isInFileBase={status.isInFileBase}
+        databaseInFile={status.databaseInFile}
         onClose={() => setDialogOpen(false)}
         onApply={(toFile) => void apply(toFile)}
       />

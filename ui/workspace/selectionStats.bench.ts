@@ -2,7 +2,7 @@
 // the half million cell texts of the selection (as the sheet view does when the selection ends) and working
 // out average, count and sum. Run: npx vitest bench --run ui/workspace/selectionStats.bench.ts
 import { bench, describe } from 'vitest';
-import { rangeValues } from '../sheet/grid/gridSelection';
+import { rangeValues } from '../grid/gridSelection';
 import { selectionStats } from './selectionStats';
 
 const ROWS = 50_000;

@@ -31,7 +31,7 @@ function bus() {
 }
 
 const entry = (table: string, name: string): FileEntry => ({ table, name, path: '/d/' + name, status: 'loaded' });
-const column = (origin: string, name: string, enable = true): ColumnState => ({ origin, name, index: 0, enable, width: 150 });
+const column = (origin: string, name: string, shown = true): ColumnState => ({ origin, name, index: 0, shown, width: 150 });
 const flush = () => vi.advanceTimersByTimeAsync(PUBLISH_DELAY_MS);
 
 beforeEach(() => vi.useFakeTimers());

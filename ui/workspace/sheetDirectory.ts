@@ -60,7 +60,7 @@ export function directorySheets(
     return {
       table,
       name,
-      columns: columns === undefined ? null : columns.map((c) => ({ origin: c.origin, name: c.name, hidden: !c.enable })),
+      columns: columns === undefined ? null : columns.map((c) => ({ origin: c.origin, name: c.name, hidden: !c.shown })),
     };
   });
 }

@@ -9,7 +9,7 @@ export interface WorkspaceStatus {
    * core keeps no flag the UI could read: the status bar's storage switch sets this when the core answers that
    * a switch is done.
    */
-  isInFileBase: boolean;
+  databaseInFile: boolean;
   /** values of the cells selected in the sheet view */
   selected: string[];
   /**
@@ -19,6 +19,6 @@ export interface WorkspaceStatus {
   sums?: CellSums;
 }
 
-export const INITIAL_WORKSPACE_STATUS: WorkspaceStatus = { isInFileBase: false, selected: [] };
+export const INITIAL_WORKSPACE_STATUS: WorkspaceStatus = { databaseInFile: false, selected: [] };
 
 export type UpdateWorkspaceStatus = (change: (status: WorkspaceStatus) => WorkspaceStatus) => void;

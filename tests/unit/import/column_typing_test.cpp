@@ -39,6 +39,21 @@ TEST(NumberForm, KeepsNegativeZeroAndRoundsHugeAndTinyValues) {
   EXPECT_EQ(number_form("9007199254740993"), 9007199254740992.0);
 }
 
+// Each case holds a text, the number the import stores for it and the number an
+// edit stores (ui/sheet/editing/cellForms.ts says why they differ); the UI's
+// tests read the same file.
+TEST(NumberForm, AgreesWithTheCasesSharedWithTheUi) {
+  std::ifstream file(SHEETLARK_SOURCE_DIR "/tests/unit/import/number_form_cases.json");
+  ASSERT_TRUE(file) << "number_form_cases.json not found";
+  const nlohmann::json cases = nlohmann::json::parse(file);
+  ASSERT_FALSE(cases.empty());
+  for (const nlohmann::json& c : cases) {
+    const std::string text = c[0].get<std::string>();
+    const std::optional<double> expected = c[1].is_null() ? std::nullopt : std::optional<double>(c[1].get<double>());
+    EXPECT_EQ(number_form(text), expected) << text;
+  }
+}
+
 TEST(DateForm, ReadsDatesAndDateTimesAsUtcSeconds) {
   const std::int64_t jan5 = 1704412800;  // 2024-01-05 00:00:00 UTC
   struct Case {

@@ -139,7 +139,7 @@ TEST(InvokeSelect, LimitZeroReturnsEveryLiveRowWhateverTheOffset) {
   }
   EXPECT_EQ(ok(sheet.select(page("Tall", {"col_1"}, 5, 0))).dump(),
             R"({"total":5,"data":[["1"],["2"],["3"],["5"],["6"]],"ids":[1,2,3,5,6],)"
-            R"("ordinals":[1.0,2.0,3.0,4.0,5.0],"matched":5,"storedOrdinals":[1.0,2.0,3.0,5.0,6.0]})");
+            R"("ordinals":[1.0,2.0,3.0,4.0,5.0],"matched":5})");
 }
 
 // Counts beyond SQLite's signed 64-bit LIMIT/OFFSET mean "all of them", for
@@ -178,7 +178,7 @@ TEST(InvokeSelect, FilteredPageKeepsWholeSheetNumbersAndTotal) {
   sheet.sql("UPDATE Tfilter SET deleted_at = 1 WHERE id IN (1, 2, 100)");
   const OrderedJson result = ok(sheet.select({"Tfilter", {"col_1"}, 0, 10, {}, {{"col_2", "=", "'hit'"}}}));
   EXPECT_EQ(result.dump(), R"({"total":297,"data":[["6"],["19"],["252"]],"ids":[6,19,252],)"
-                           R"("ordinals":[4.0,17.0,249.0],"matched":3,"storedOrdinals":[6.0,19.0,252.0]})");
+                           R"("ordinals":[4.0,17.0,249.0],"matched":3})");
 }
 
 // A search keeps the rows where a requested column contains the text: ASCII

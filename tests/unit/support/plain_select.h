@@ -1,8 +1,7 @@
 // The page request answered the plain way, for differential tests and the
 // page-query benchmark: the live-row count, the page SELECT with the filter
 // values and directions pasted in as sent, ROW_NUMBER over the whole sheet,
-// the count of the rows that pass the filters and the search, and each page
-// row's stored ordinal. Slow on big
+// the count of the rows that pass the filters and the search. Slow on big
 // sheets, but obviously what a page means.
 #pragma once
 
@@ -49,25 +48,19 @@ inline Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& ar
     if (!matched) return matched.failure();
     if (sqlite3_step(matched->get()) != SQLITE_ROW) return database_error(db, sqlite3_errcode(db));
     for (const auto& [key, direction] : args.order) keys.push_back(quote_identifier(key) + " " + direction);
-    std::string sql = "SELECT id, ordinal, " + join(columns, ", ") + " FROM " + table;
+    std::string sql = "SELECT id, " + join(columns, ", ") + " FROM " + table;
     sql += where;
     sql += keys.empty() ? " ORDER BY ordinal" : " ORDER BY " + join(keys, ", ");
     if (args.limit != 0) sql += " LIMIT " + std::to_string(args.limit) + " OFFSET " + std::to_string(args.offset);
     Result<Statement> page = prepare(db, sql);
     if (!page) return page.failure();
     OrderedJson data = OrderedJson::array(), ids = OrderedJson::array(), ordinals = OrderedJson::array();
-    OrderedJson stored = OrderedJson::array();
     int rc;
     while ((rc = sqlite3_step(page->get())) == SQLITE_ROW) {
       ids.push_back(sqlite3_column_int64(page->get(), 0));
-      if (sqlite3_column_type(page->get(), 1) == SQLITE_NULL) {
-        stored.push_back(nullptr);
-      } else {
-        stored.push_back(sqlite3_column_double(page->get(), 1));
-      }
       OrderedJson row = OrderedJson::array();
       for (std::size_t i = 0; i < args.columns.size(); ++i) {
-        const int index = static_cast<int>(i + 2);
+        const int index = static_cast<int>(i + 1);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(page->get(), index));
         row.push_back(text == nullptr ? "" : std::string(text, sqlite3_column_bytes(page->get(), index)));
       }
@@ -91,7 +84,6 @@ inline Result<OrderedJson> plain_select(DbManager& manager, const SelectArgs& ar
     result["ids"] = std::move(ids);
     result["ordinals"] = std::move(ordinals);
     result["matched"] = sqlite3_column_int64(matched->get(), 0);
-    result["storedOrdinals"] = std::move(stored);
     return result;
   });
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import sharedDateCases from '../../../tests/unit/import/date_form_cases.json';
+import sharedNumberCases from '../../../tests/unit/import/number_form_cases.json';
 import { dateForm, editNumberForm } from './cellForms';
 
 describe('editNumberForm', () => {
@@ -30,6 +31,15 @@ describe('editNumberForm', () => {
   ])('%j gives %j', (text, expected) => {
     expect(editNumberForm(text)).toBe(expected);
   });
+});
+
+describe('editNumberForm against the import', () => {
+  it.each(sharedNumberCases as Array<[string, number | null, string | null]>)(
+    '%j: the import stores %j, an edit %j',
+    (text, _imported, edited) => {
+      expect(editNumberForm(text)).toBe(edited);
+    },
+  );
 });
 
 describe('dateForm', () => {

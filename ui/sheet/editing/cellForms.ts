@@ -1,8 +1,12 @@
 // The number form and the date form of a cell text the user typed, as they are written beside the text so
 // that a sort or filter by number or by date places the edited cell right.
 //
-// The number form of an edit is lenient on purpose: the leading number of the text counts ("12abc" is 12),
-// as a user who types "3.5 kg" expects. The date form is exactly the import's, so an edited date sorts
+// The number form of an edit differs from the import's on purpose, and this is the one place that says why.
+// The import is strict (src/import/column_typing.h: a sign, digits and one point, nothing around them): in a
+// file, "12abc" or " 12" is a code or a label, and a column of such texts must not sort as numbers. An edit
+// is lenient: the leading number of the text counts ("12abc" is 12), as a user who types "3.5 kg" into a
+// cell expects. tests/unit/import/number_form_cases.json holds both answers for the same texts and is
+// checked against the core and this module. The date form is exactly the import's, so an edited date sorts
 // among imported ones; the cases in tests/unit/import/date_form_cases.json are checked against both.
 
 /** The longest leading decimal number after white space: sign, digits and point, exponent. */

@@ -33,18 +33,18 @@ describe('cell changes', () => {
     expect(state.pending).toHaveLength(1);
     expect(state.pending[0].sql).toEqual([
       {
-        key: 20,
-        value:
+        rowId: 20,
+        sql:
           'UPDATE "T""x" SET "col_2" = \'2024-01-05\', "col_2_real" = 2024, "col_2_date" = 1704412800, ' +
           '"col_1" = \'12abc\', "col_1_real" = 12, "col_1_date" = NULL WHERE id = 20',
       },
     ]);
-    expect(commitStatements(state, context.table)).toEqual([state.pending[0].sql[0].value]);
+    expect(commitStatements(state, context.table)).toEqual([state.pending[0].sql[0].sql]);
   });
 
   it('keeps a text with quotes and NUL characters as an exact expression', () => {
     const [entry] = edit(page(), 0, 0, "a'\0b").pending[0].sql;
-    expect(entry.value).toContain(`"col_1" = ('a''' || char(0) || 'b')`);
+    expect(entry.sql).toContain(`"col_1" = ('a''' || char(0) || 'b')`);
   });
 
   it('records an edit that changes nothing as a step without statements, not counted', () => {
@@ -57,7 +57,7 @@ describe('cell changes', () => {
     const state = applyCellChanges(page(), [{ row: 4, col: 0, oldValue: '', newValue: 'v' }], context);
     expect(ids(state)).toEqual([10, 20, 30, -1, -2]);
     expect(state.nextTempId).toBe(-3);
-    const statements = state.pending[0].sql.map((e) => e.value);
+    const statements = state.pending[0].sql.map((e) => e.sql);
     expect(statements).toHaveLength(2); // room, one INSERT of both rows with their texts
     expect(statements[1]).toMatch(
       /^INSERT INTO "T""x" \(id, ordinal, "col_1", "col_1_real", "col_1_date", "col_2", "col_2_real", "col_2_date"\) WITH .*WHERE id = 30\)/,
@@ -82,7 +82,7 @@ describe('row insertion and removal', () => {
     expect(ids(state)).toEqual(expectedIds);
     expect(state.rows.filter((r) => r.id < 0).every((r) => r.position === null)).toBe(true);
     expect(state.pending).toHaveLength(1);
-    const insert = state.pending[0].sql[1].value;
+    const insert = state.pending[0].sql[1].sql;
     expect(insert).toContain(place === 'before' ? 'WHERE id = 10' : `WHERE id = ${place.split(' ')[1]}`);
     expect(insert).toContain(`/ ${count + 1}.0`);
   });
@@ -90,7 +90,7 @@ describe('row insertion and removal', () => {
   it('removes the rows of every range, each marked deleted once', () => {
     const state = applyRowRemoval(page(), [2, 0, 2], context, 1700000000.9);
     expect(ids(state)).toEqual([20]);
-    expect(state.pending[0].sql.map((e) => e.value)).toEqual([
+    expect(state.pending[0].sql.map((e) => e.sql)).toEqual([
       'UPDATE "T""x" SET deleted_at = 1700000000 WHERE id = 10',
       'UPDATE "T""x" SET deleted_at = 1700000000 WHERE id = 30',
     ]);

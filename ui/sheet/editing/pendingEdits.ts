@@ -3,8 +3,12 @@
 // the change it made to the list of grid rows. Undo and redo in the grid move whole changes between the
 // pending list and the redo list and replay their row changes, so `rows` stays aligned with the grid's rows.
 //
-// An action the grid records but that changes nothing in the sheet (typing the text a cell already had)
-// still gets its change, without statements: the two undo histories must stay step for step in line.
+// Why two histories: the grid's store keeps the texts it draws and undoes them itself (the console's result
+// grid has the same undo and no sheet behind it), and knows nothing of ids or SQL; this state keeps what only
+// the sheet view needs, the statements and the rows' ids. The view replays each grid action, undo and redo
+// here, so the two lists must stay step for step in line (undoHistories.test.ts drives both and fails when
+// they drift): an action the grid records but that changes nothing in the sheet (typing the text a cell
+// already had) still gets its change here, without statements.
 //
 // A large page holds only the rows whose block has arrived (see pageRows.ts): every action is on rows the
 // user sees, so they are held; the view fills and lets go of the others as blocks come and go.
@@ -12,7 +16,7 @@
 // Once a commit went through, the rows on screen no longer say how to find them in the sheet (rows added in
 // the view got their real ids), so the state takes no edits until the next page arrives.
 
-import type { CellChange } from '../grid/gridTypes';
+import type { CellChange } from '../../grid/gridTypes';
 import { PageRows, type RowShift } from '../page/pageRows';
 import {
   cellUpdateStatement,
@@ -29,10 +33,11 @@ export interface RowRef {
   position: number | null;
 }
 
+/** One edit statement and the row it concerns. */
 export interface SqlEntry {
   /** the id of the row the statement concerns; not sent */
-  key: number;
-  value: string;
+  rowId: number;
+  sql: string;
 }
 
 /** Rows put into or taken out of the grid's row list at `at`. */
@@ -126,7 +131,7 @@ function newRows(
   const ids = Array.from({ length: count }, (_, k) => state.nextTempId - k);
   const statements = newRowStatements(context.table, { place: placeAt(state.rows, at), ids }, context.shownOrigins, cells);
   return {
-    sql: statements.map((value, i) => ({ key: ids[Math.max(0, i - 1)], value })),
+    sql: statements.map((sql, i) => ({ rowId: ids[Math.max(0, i - 1)], sql })),
     edit: { kind: 'insert', at, rows: ids.map((id) => ({ id, position: null })) } satisfies RowListEdit,
     nextTempId: state.nextTempId - count,
   };
@@ -167,7 +172,7 @@ export function applyCellChanges(state: EditState, changes: readonly CellChange[
     if (ref === undefined) continue;
     const id = ref.id;
     const writes: CellWrite[] = [...cells].map(([origin, text]) => ({ origin, text }));
-    sql.push({ key: id, value: cellUpdateStatement(context.table, id, writes) });
+    sql.push({ rowId: id, sql: cellUpdateStatement(context.table, id, writes) });
   }
   return record(state, { sql, rowEdits }, nextTempId);
 }
@@ -186,7 +191,7 @@ export function applyRowRemoval(state: EditState, gridRows: readonly number[], c
   if (chosen.length === 0 || state.outdated) return state;
   const sql = chosen.map((r) => {
     const id = state.rows.get(r)!.id;
-    return { key: id, value: removalStatement(context.table, id, seconds) };
+    return { rowId: id, sql: removalStatement(context.table, id, seconds) };
   });
   // Bottom to top, so every position is still the row's own when it is taken out.
   const rowEdits = [...chosen].reverse().map((r): RowListEdit => ({ kind: 'remove', at: r, rows: [state.rows.get(r)!] }));
@@ -216,7 +221,7 @@ export function pendingCount(state: EditState): number {
 
 /** Every statement of the pending changes, oldest first, and the one that gives added rows their ids. */
 export function commitStatements(state: EditState, table: string): string[] {
-  const list = state.pending.flatMap((change) => change.sql.map((entry) => entry.value)).filter((s) => s !== '');
+  const list = state.pending.flatMap((change) => change.sql.map((entry) => entry.sql)).filter((s) => s !== '');
   const added = state.pending.flatMap((change) =>
     change.rowEdits.flatMap((edit) => (edit.kind === 'insert' ? edit.rows.filter((r) => r.id < 0).map((r) => r.id) : [])),
   );

@@ -17,7 +17,6 @@ function sheet() {
       data: ids.map((id) => [`c${id - 1}`]),
       ids,
       ordinals: ids,
-      storedOrdinals: ids,
     };
     return new Promise<SheetSelectResult>((resolve) => waiting.push(() => resolve(answer)));
   };
@@ -46,7 +45,7 @@ function windowOn(shifts: RowShift[] = [], edited: number[] = []) {
 
 const firstBlock = (rows: number): SheetSelectResult => {
   const ids = Array.from({ length: Math.min(rows, BLOCK_ROWS) }, (_, i) => i + 1);
-  return { total: rows, matched: rows, data: ids.map((id) => [`c${id - 1}`]), ids, ordinals: ids, storedOrdinals: ids };
+  return { total: rows, matched: rows, data: ids.map((id) => [`c${id - 1}`]), ids, ordinals: ids };
 };
 
 describe('the blocks of a page window', () => {
@@ -113,7 +112,7 @@ describe('fetching rows the view does not hold', () => {
     const fetchRows = async (offset: number, limit: number): Promise<SheetSelectResult> => {
       asked.push([offset, limit]);
       const ids = Array.from({ length: limit }, (_, i) => offset + i + 1);
-      return { total: 0, matched: 0, data: ids.map((id) => [String(id)]), ids, ordinals: ids, storedOrdinals: ids };
+      return { total: 0, matched: 0, data: ids.map((id) => [String(id)]), ids, ordinals: ids };
     };
     const progress: number[] = [];
     const rows = [...Array.from({ length: 30000 }, (_, i) => i), 50000];

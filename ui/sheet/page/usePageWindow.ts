@@ -9,7 +9,7 @@ import { writeClipboardText } from '../../console/clipboard';
 import { invoke, type SelectArgs, type SheetSelectResult } from '../../transport';
 import { addSums, cellSums, type CellSums } from '../../workspace/selectionStats';
 import { pendingCount, rowShifts, type EditState } from '../editing/pendingEdits';
-import type { GridHandle, GridRange } from '../grid/gridTypes';
+import type { GridHandle, GridRange } from '../../grid/gridTypes';
 import { copyText } from './copyText';
 import { BLOCK_ROWS, pageStart } from './pageBlocks';
 import { arrivedRow } from './pageRows';
@@ -204,6 +204,6 @@ export function coversUnheld(g: GridHandle, ranges: readonly GridRange[]): boole
 /** Ids of the rows that pending or undone edits name: their blocks stay. */
 function editedIds(state: EditState): Set<number> {
   const ids = new Set<number>();
-  for (const change of [...state.pending, ...state.redo]) for (const entry of change.sql) ids.add(entry.key);
+  for (const change of [...state.pending, ...state.redo]) for (const entry of change.sql) ids.add(entry.rowId);
   return ids;
 }

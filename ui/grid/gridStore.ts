@@ -10,7 +10,7 @@
 
 import type { CellChange } from './gridTypes';
 import { sortRows, type SortKey } from './gridSort';
-import { PageRows } from '../page/pageRows';
+import { PageRows } from '../sheet/page/pageRows';
 
 type Held = string[] | undefined;
 

@@ -94,7 +94,6 @@ export interface ScrollOffsets {
 export interface GridHandle {
   /** redraw every cell (after a change of something the cells are drawn from) */
   render(): void;
-  setRowHeader(rowHeader: (row: number) => string): void;
   countRows(): number;
   /** whether the row's cells are here (a row of a large page whose block has not arrived is not) */
   isRowHeld(row: number): boolean;
@@ -104,24 +103,17 @@ export interface GridHandle {
   dropRows(rows: readonly number[]): void;
   /** values of one row, shown columns in screen order */
   getRow(row: number): string[];
-  /** values of a rectangle, row by row */
-  getRange(range: GridRange): string[][];
   getSelectedRanges(): GridRange[];
   /** the range selected last and the cell where it was started */
   getLastSelected(): { range: GridRange; anchor: { row: number; col: number } } | null;
   /** selects the ranges; returns false and selects nothing when any lies outside the grid */
   selectRanges(ranges: readonly GridRange[]): boolean;
-  /** a row past the end is appended first; a column right of the last is dropped */
-  setCell(row: number, col: number, value: string): void;
-  /** like setCell for many cells, as one undo step and one change batch of `source` */
+  /**
+   * writes the cells as one undo step and one change batch of `source`; a row past the end is appended first,
+   * a column right of the last is dropped
+   */
   setCells(cells: ReadonlyArray<{ row: number; col: number; value: string }>, source: ChangeSource): void;
   insertRows(at: number, count: number): void;
-  removeRows(at: number, count: number): void;
-  /** takes out the given rows (any order) as one undo step */
-  removeRowList(rows: readonly number[]): void;
-  undo(): void;
-  redo(): void;
-  clearUndo(): void;
   setColumnWidth(col: number, width: number): void;
   getScrollOffsets(): ScrollOffsets;
   setScrollOffsets(offsets: ScrollOffsets): void;

@@ -3,8 +3,8 @@
 // and is announced as the button's key shortcut.
 
 import { Button } from 'react-bootstrap';
-import Hint from '../workspace/Hint';
-import { formatCount } from './paging';
+import Hint from './Hint';
+import { formatCount } from './formatCount';
 import type { OverlayProps } from 'react-bootstrap';
 
 interface IconButtonProps {

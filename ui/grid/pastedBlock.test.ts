@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pastedBlock } from './pastedBlock';
+import { pastedBlock, pastedCells } from './pastedBlock';
 
 describe('pastedBlock', () => {
   it.each([
@@ -10,8 +10,21 @@ describe('pastedBlock', () => {
     ['a quote inside a plain cell is kept', "it's\t5\"\t\"open", [["it's", '5"', '"open']]],
     ['a quote closed before more text is plain text', '"x"y\tz', [['"x"y', 'z']]],
     ['a lone CR stays in its cell', 'a\rb\tc', [['a\rb', 'c']]],
+    ['empty lines keep their rows, the last line break closes the last', '"x\ty"\n\n\nz\n', [['x\ty'], [''], [''], ['z']]],
     ['nothing', '', []],
   ])('%s', (_name, text, expected) => {
     expect(pastedBlock(text)).toEqual(expected);
+  });
+});
+
+describe('pastedCells', () => {
+  it('places the block from its top-left cell, empty cells included', () => {
+    expect(pastedCells('a\t\tb\n\nc', { row: 2, col: 1 })).toEqual([
+      { row: 2, col: 1, value: 'a' },
+      { row: 2, col: 2, value: '' },
+      { row: 2, col: 3, value: 'b' },
+      { row: 3, col: 1, value: '' },
+      { row: 4, col: 1, value: 'c' },
+    ]);
   });
 });

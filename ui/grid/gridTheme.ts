@@ -1,12 +1,34 @@
-// The grid's colours and sizes. Rows are as dense as a spreadsheet's (25 px), row numbers are drawn at the
+// The grid's colours, sizes and fixed library settings. Rows are as dense as a spreadsheet's (25 px), row numbers are drawn at the
 // size of the cell text, and the grid follows the system's light or dark colours like the rest of the
 // window (the dark colours match the CSS framework's dark palette).
 
 import type { Theme as GridTheme } from '@glideapps/glide-data-grid';
-import type { Theme } from '../../workspace/colorScheme';
+import type { Theme } from '../workspace/colorScheme';
 
 export const ROW_HEIGHT = 25;
 export const HEADER_HEIGHT = 30;
+/** a column's width until the user sets one, in the grid and in the sheet's column settings alike */
+export const DEFAULT_COLUMN_WIDTH = 150;
+export const ROW_HEADER_WIDTH = 100;
+/** the library's menu zone at the right end of a header */
+export const HEADER_MENU_WIDTH = 30;
+
+/**
+ * The library's settings that never change: smooth scrolling, Ctrl ranges, many columns and rows selected at
+ * once, copies that take the whole selection, the cell editor opened by a double-click (the default opened it
+ * on a second click and swallowed Delete), F2 opening it as in spreadsheets (the library knows only Space and
+ * Enter), and no search or paste of the library's own (the grid writes pastes itself).
+ */
+export const LIBRARY_SETTINGS = {
+  smoothScrollX: true,
+  smoothScrollY: true,
+  getCellsForSelection: true,
+  rangeSelect: 'multi-rect',
+  columnSelect: 'multi',
+  rowSelect: 'multi',
+  cellActivationBehavior: 'double-click',
+  keybindings: { search: false, paste: false, activateCell: ' |Enter|shift+Enter|F2' },
+} as const;
 
 const SIZES: Partial<GridTheme> = {
   baseFontStyle: '13px',
