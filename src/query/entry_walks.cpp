@@ -136,7 +136,7 @@ class DescendingWalk : public ListedWalk {
 // integers or all reals (or NULL) are taken this way, so each entry stays
 // small and compares as the database compares it; any other column answers
 // nothing and the statement walk does the work.
-class SelectedWalk : public ListedWalk {
+class UnindexedNumberWalk : public ListedWalk {
  public:
   static EntryWalkResult start(sqlite3* db, std::string_view table, const PageOrderTerm& term, std::int64_t from,
                                std::int64_t bound) {
@@ -165,7 +165,7 @@ class SelectedWalk : public ListedWalk {
     const EntryOrder order{term.descending, numbers == SQLITE_INTEGER};
     if (first > 0 && first < all.size()) std::nth_element(all.begin(), all.begin() + first - 1, all.end(), order);
     std::partial_sort(all.begin() + first, all.begin() + last, all.end(), order);
-    auto walk = std::make_unique<SelectedWalk>();
+    auto walk = std::make_unique<UnindexedNumberWalk>();
     for (std::size_t i = first; i < last; ++i) {
       SqlValue key;
       if (all[i].present) {
@@ -268,9 +268,9 @@ EntryWalkResult descending_walk(sqlite3* db, std::string_view table, const std::
   return DescendingWalk::start(db, table, key, from, bound, positions);
 }
 
-EntryWalkResult selected_walk(sqlite3* db, std::string_view table, const PageOrderTerm& term, std::int64_t from,
-                              std::int64_t bound) {
-  return SelectedWalk::start(db, table, term, from, bound);
+EntryWalkResult unindexed_number_walk(sqlite3* db, std::string_view table, const PageOrderTerm& term, std::int64_t from,
+                                      std::int64_t bound) {
+  return UnindexedNumberWalk::start(db, table, term, from, bound);
 }
 
 }  // namespace sheetlark

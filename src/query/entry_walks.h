@@ -54,7 +54,7 @@ EntryWalkResult descending_walk(sqlite3* db, std::string_view table, const std::
 // every key read in one pass and the page's entries picked in memory. Answers
 // no walk (a null pointer) when the column holds anything but numbers and
 // NULL; the statement walk then does the work.
-EntryWalkResult selected_walk(sqlite3* db, std::string_view table, const PageOrderTerm& term, std::int64_t from,
-                              std::int64_t bound);
+EntryWalkResult unindexed_number_walk(sqlite3* db, std::string_view table, const PageOrderTerm& term, std::int64_t from,
+                                      std::int64_t bound);
 
 }  // namespace sheetlark

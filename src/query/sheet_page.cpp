@@ -94,7 +94,7 @@ EntryWalkResult start_walk(sqlite3* db, const PageRequest& request, const PageOr
   if (!*indexed) {
     // A cell column's sort is a full sort either way.
     if (!is_cell_column(term.key)) {
-      EntryWalkResult selected = selected_walk(db, request.table, term, start, bound);
+      EntryWalkResult selected = unindexed_number_walk(db, request.table, term, start, bound);
       if (!selected || *selected) return selected;
     }
     return statement_walk(db, request.table, term, start, bound);
@@ -248,7 +248,6 @@ Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequ
     if (term.key == "ordinal" && !term.descending) {
       // In the sheet's own order a row's page position is its number.
       for (const WalkedRow& row : *walked) page.ordinals.push_back(static_cast<double>(row.position + 1));
-      for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));
       return page;
     }
   } else if (Status status = run_page_statement(db, statement.get(), request, page, keys); !status) {
@@ -274,7 +273,6 @@ Result<SheetPage> read_sheet_page(sqlite3* db, TableMemos* memos, const PageRequ
   Result<std::vector<double>> numbers = live_row_numbers(db, request.table, keys, *facts);
   if (!numbers) return numbers.failure();
   page.ordinals = std::move(*numbers);
-  for (KeyedRow& row : keys) page.stored_ordinals.push_back(std::move(row.key));
   return page;
 }
 

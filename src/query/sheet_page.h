@@ -26,9 +26,6 @@ struct SheetPage {
   std::vector<std::vector<std::string>> data;
   std::vector<std::int64_t> ids;
   std::vector<double> ordinals;  // row numbers in the whole sheet
-  // Each row's stored ordinal (its sort key in the sheet's order; NULL only
-  // if free SQL put one there), for placing new rows between neighbours.
-  std::vector<SqlValue> stored_ordinals;
   // A text column the page was sorted by without an index: its index is
   // worth building (sort_index.h).
   std::string index_wanted;
