@@ -10,7 +10,7 @@ import { useState, type ReactNode } from 'react';
 import { Dropdown } from 'react-bootstrap';
 import Hint from '../workspace/Hint';
 import IconButton from './IconButton';
-import { PAGE_KEYS } from './pageKeys';
+import { PAGE_KEYS } from './page/pageKeys';
 import { canGoNext, canGoPrevious, matchedText, PAGE_SIZES, pageSizeLabel, rangeText, totalText } from './paging';
 
 export interface SheetToolbarProps {
