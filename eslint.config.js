@@ -11,9 +11,8 @@ export default defineConfig([
     'build/',
     'deps/',
     'tests/e2e/output/',
-    // The sheet view's page model and grid adapter are being rewritten; this line goes when that lands, with
-    // the folder's findings fixed.
-    'ui/sheet/',
+    // The grid adapter is being split and moved; this line goes when that lands, with its findings fixed.
+    'ui/sheet/grid/',
   ]),
   {
     files: ['**/*.{js,mjs,ts,tsx}'],

@@ -127,7 +127,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const searchField = useRef<HTMLInputElement>(null);
   const edits = usePendingEdits({ table, shownOrigins, onPendingCount });
   const { editsRef } = edits;
-  const pageWindow = usePageWindow({ grid, root, editsRef, shownOrigins });
+  const pageWindow = usePageWindow({ gridRef: grid, rootRef: root, editsRef, shownOrigins });
   const publishSelection = useSelectionStats(grid, pageWindow.selectionSums, updateStatus);
   const discard = useDiscardQuestion();
   const count = useMatchedCount();

@@ -58,6 +58,7 @@ export class PageWindow {
   stop(): void {
     this.page = -1;
     this.fetchRows = null;
+    this.held = new Map();
     this.onTheWay.clear();
     this.onLoading(0);
   }

@@ -147,19 +147,23 @@ export function usePageLoads(options: Options) {
   // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
   const refreshChain = useRef(0);
   const refreshColumnList = useCallback(
-    (chain: number): Promise<boolean> =>
-      invoke('invoke_info', { table }).then(
-        (info) => {
-          if (!alive.current || chain !== refreshChain.current) return false;
-          applyInfo(info);
-          if (latest.current.options.entry.status === 'loading') {
-            later(() => chain === refreshChain.current && void refreshColumnList(chain), COLUMN_REFRESH_INTERVAL_MS);
-          }
-          return true;
-        },
-        // Nothing changes and the repetition stops.
-        () => false,
-      ),
+    (chain: number): Promise<boolean> => {
+      function ask(): Promise<boolean> {
+        return invoke('invoke_info', { table }).then(
+          (info) => {
+            if (!alive.current || chain !== refreshChain.current) return false;
+            applyInfo(info);
+            if (latest.current.options.entry.status === 'loading') {
+              later(() => chain === refreshChain.current && void ask(), COLUMN_REFRESH_INTERVAL_MS);
+            }
+            return true;
+          },
+          // Nothing changes and the repetition stops.
+          () => false,
+        );
+      }
+      return ask();
+    },
     [table, alive, applyInfo, later],
   );
 

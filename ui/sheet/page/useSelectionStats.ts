@@ -12,7 +12,7 @@ import type { GridHandle, GridRange } from '../grid/gridTypes';
 import { coversUnheld } from './usePageWindow';
 
 export function useSelectionStats(
-  grid: RefObject<GridHandle | null>,
+  gridRef: RefObject<GridHandle | null>,
   selectionSums: (g: GridHandle, list: readonly GridRange[]) => Promise<CellSums | null>,
   updateStatus: UpdateWorkspaceStatus,
 ) {
@@ -29,7 +29,7 @@ export function useSelectionStats(
   /** The statistics of `ranges`, or of the grid's selection now. */
   return useCallback(
     (ranges?: readonly GridRange[]) => {
-      const g = grid.current;
+      const g = gridRef.current;
       const list = ranges ?? g?.getSelectedRanges() ?? [];
       const question = ++asked.current;
       if (g && list.length > 0 && coversUnheld(g, list)) {
@@ -51,6 +51,6 @@ export function useSelectionStats(
           : { ...status, selected: values, sums: undefined },
       );
     },
-    [grid, selectionSums, updateStatus],
+    [gridRef, selectionSums, updateStatus],
   );
 }
