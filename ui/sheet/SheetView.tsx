@@ -1,28 +1,19 @@
 // One sheet on screen: the toolbar, a grid showing one page of the sheet as the core returns it, and the
-// waiting overlay while a page is on its way.
+// waiting overlay while a page is on its way. The view composes the page model's hooks (page/) and renders:
+// - usePageLoads: which page is asked for, its loading, and the column list asked for every second while the
+//   sheet still loads; a page of any size is a window onto the sheet (usePageWindow: its blocks are fetched
+//   as they come into view, a copy over rows not fetched fetches them first);
+// - usePendingEdits: edits held as pending changes until the commit button writes them all at once;
+// - usePlaceMemory: where the user is (page, page size, scroll, selection), so the sheet comes back the same
+//   when its tab is chosen again, and where the grid stands on a page that arrives;
+// - usePageKeys (Alt+arrows, Alt+Home/End, Ctrl+F, Ctrl+S) and useSelectionStats (the status bar's figures).
 //
-// A page of any size (every row of a sheet of millions included) is a window onto the sheet (page/): its first
-// block comes with the page and tells its row count, the grid draws the rows not fetched yet as placeholders,
-// and the blocks in view are fetched as the user scrolls or jumps (page/pageWindow.ts). A copy that covers rows
-// not fetched fetches them first, with a notice and a cancel when there are many; the statistics of a
-// selection over such rows are worked out by the core (invoke_selection_stats) by the status bar's rule.
-//
-// While the sheet still loads, the column list and the total are asked for once a second, so the total grows
-// and new columns appear; emit-first (of any sheet) and the end of loading bring the rows. Every page load
-// creates the grid afresh; a reload of the same page keeps the scroll position and the selection, another
-// page starts at its first row. The view notes where the user is (page, page size, scroll, selection) in the
-// view-state cache as it changes, so the sheet comes back the same when its tab is chosen again.
-//
-// Edits of the page (typing, paste, fill, cut, inserting and removing rows) are held as pending changes until
-// the commit button writes them all at once; a failed commit says why and keeps them. After a commit the page
-// is loaded again; until it has come the grid takes no edits (rows added in the view have their real ids only
-// in the sheet), and when that load fails the view says so and waits for the user's reload. A reload nobody asked
-// for (the first batch of any sheet, the first page of a loading sheet) waits while edits are pending, and
-// the column list of a loading sheet stays as it is meanwhile; a page move, page size or reload the user
-// asks for asks first whether to throw them away.
-//
-// A sheet without rows shows an empty state instead of a grid, with the reason when its load failed; a
-// failed load whose earlier rows are shown says why above them. Alt+Left/Right/Home/End move between pages.
+// A reload nobody asked for (the first batch of any sheet, the first page of a loading sheet) waits while
+// edits are pending, and the column list of a loading sheet stays as it is meanwhile; a page move, page size or
+// reload the user asks for asks first whether to throw them away (useDiscardQuestion). After a commit the page
+// is loaded again; until it has come the grid takes no edits, and when that load fails the view says so and
+// waits for the user's reload. A sheet without rows shows an empty state instead of a grid, with the reason
+// when its load failed; a failed load whose earlier rows are shown says why above them.
 //
 // The root element says whether a page load is still to come or on its way (data-page-loading), and which
 // rows the grid holds (data-page-offset, data-page-rows, data-total; data-page-key grows with every page that
