@@ -11,10 +11,6 @@ export default defineConfig([
     'build/',
     'deps/',
     'tests/e2e/output/',
-    // The sheet view's page model is being moved out of the component into hooks; these lines go when that
-    // lands, with their findings fixed. The rest of the sheet's folder is linted.
-    'ui/sheet/SheetView.tsx',
-    'ui/sheet/page/',
   ]),
   {
     files: ['**/*.{js,mjs,ts,tsx}'],

@@ -88,6 +88,35 @@ describe('every row of a large sheet on one page', () => {
     await program.waitForScreen((sc) => sc.view.copyProgress === null, 'the copy notice gone');
   });
 
+  it('copies two columns apart side by side, as the grid copies rows it holds', async () => {
+    const canvas = await canvasRect(program);
+    const header = (column) => [canvas.x + ROW_HEADER + COLUMN * column + 40, canvas.y + HEADER / 2];
+    await program.pointer([{ move: header(2) }, { down: true }, { up: true }]);
+    await program.waitForScreen((sc) => sc.selection === `0,2,${ROWS - 1},2`, 'column C selected');
+    // Column A added with Ctrl held through the click: two ranges, not one.
+    const [x, y] = header(0);
+    const pause = { type: 'pause', duration: 0 };
+    await program.actions([
+      { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: Keys.CONTROL }, pause, pause, pause, { type: 'keyUp', value: Keys.CONTROL }] },
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [pause, { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }, pause],
+      },
+    ]);
+    await program.waitForScreen((sc) => sc.statusBar.count === '個数: 120,000', 'columns A and C selected');
+
+    await program.pressKeys(Keys.CONTROL, 'c');
+    const expected = Array.from({ length: ROWS }, (_, i) => `r${i + 1}\tv${i + 1}_0`).join('\n');
+    const copied = await waitFor(clipboard, { until: (text) => text === expected, what: 'columns A and C on the clipboard', timeoutMs: 60000 });
+    assert.equal(copied.length, expected.length);
+    await program.waitForScreen((sc) => sc.view.copyProgress === null, 'the copy notice gone');
+    // Column B alone again: a click on a cell of a selected column would not select the cell.
+    await program.pointer([{ move: header(1) }, { down: true }, { up: true }]);
+    await program.waitForScreen((sc) => sc.selection === `0,1,${ROWS - 1},1`, 'column B selected');
+  });
+
   it('sorts and searches the whole page', async () => {
     await openColumnSettings(program, 1);
     await choose(program, "@id='column-sort-order'", '降順 (大→小)', (dl) => dl.badge === '降順', 'the descending order');

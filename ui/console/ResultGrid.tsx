@@ -5,24 +5,13 @@
 
 import { useCallback } from 'react';
 import SheetGrid from '../grid/SheetGrid';
-import type { ContextMenuEntry } from '../grid/gridTypes';
+import { RESULT_MENU } from '../grid/contextMenuEntries';
 import { formatCount } from '../common/formatCount';
 import '../style/sheet.css';
 import type { QueryResult } from './consoleQuery';
 
-const MENU: { items: ContextMenuEntry[]; onSelect(): void } = {
-  items: [
-    { key: 'copy', label: 'コピー' },
-    { key: 'cut', label: '切り取り' },
-    'separator',
-    { key: 'remove_row', label: '行を削除' },
-    'separator',
-    { key: 'undo', label: '元に戻す' },
-    { key: 'redo', label: 'やり直し' },
-  ],
-  // The grid carries out every item itself.
-  onSelect() {},
-};
+// The grid carries out every item itself.
+const MENU = { items: RESULT_MENU, onSelect() {} };
 
 export default function ResultGrid({ result }: { result: QueryResult }) {
   const rowHeader = useCallback((row: number) => formatCount(row + 1), []);

@@ -43,7 +43,7 @@ import {
 } from '@glideapps/glide-data-grid';
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { useTheme } from '../workspace/colorScheme';
-import { PageRows } from '../sheet/page/pageRows';
+import { PageRows } from './pageRows';
 import { provideEditor } from './cellEditor';
 import GridContextMenu from './GridContextMenu';
 import { runMenuItem } from './gridMenu';

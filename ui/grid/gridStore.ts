@@ -10,7 +10,7 @@
 
 import type { CellChange } from './gridTypes';
 import { sortRows, type SortKey } from './gridSort';
-import { PageRows } from '../sheet/page/pageRows';
+import { PageRows } from './pageRows';
 
 type Held = string[] | undefined;
 

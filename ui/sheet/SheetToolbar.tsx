@@ -10,7 +10,7 @@ import { useState, type ReactNode } from 'react';
 import { Dropdown } from 'react-bootstrap';
 import Hint from '../common/Hint';
 import IconButton from '../common/IconButton';
-import { PAGE_KEYS } from './pageKeys';
+import { PAGE_KEYS } from './page/pageKeys';
 import { canGoNext, canGoPrevious, matchedText, PAGE_SIZES, pageSizeLabel, rangeText, totalText } from './paging';
 
 export interface SheetToolbarProps {

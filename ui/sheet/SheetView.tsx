@@ -1,28 +1,19 @@
 // One sheet on screen: the toolbar, a grid showing one page of the sheet as the core returns it, and the
-// waiting overlay while a page is on its way.
+// waiting overlay while a page is on its way. The view composes the page model's hooks (page/) and renders:
+// - usePageLoads: which page is asked for, its loading, and the column list asked for every second while the
+//   sheet still loads; a page of any size is a window onto the sheet (usePageWindow: its blocks are fetched
+//   as they come into view, a copy over rows not fetched fetches them first);
+// - usePendingEdits: edits held as pending changes until the commit button writes them all at once;
+// - usePlaceMemory: where the user is (page, page size, scroll, selection), so the sheet comes back the same
+//   when its tab is chosen again, and where the grid stands on a page that arrives;
+// - usePageKeys (Alt+arrows, Alt+Home/End, Ctrl+F, Ctrl+S) and useSelectionStats (the status bar's figures).
 //
-// A page of any size (every row of a sheet of millions included) is a window onto the sheet (page/): its first
-// block comes with the page and tells its row count, the grid draws the rows not fetched yet as placeholders,
-// and the blocks in view are fetched as the user scrolls or jumps (page/pageWindow.ts). A copy that covers rows
-// not fetched fetches them first, with a notice and a cancel when there are many; the statistics of a
-// selection over such rows are worked out by the core (invoke_selection_stats) by the status bar's rule.
-//
-// While the sheet still loads, the column list and the total are asked for once a second, so the total grows
-// and new columns appear; emit-first (of any sheet) and the end of loading bring the rows. Every page load
-// creates the grid afresh; a reload of the same page keeps the scroll position and the selection, another
-// page starts at its first row. The view notes where the user is (page, page size, scroll, selection) in the
-// view-state cache as it changes, so the sheet comes back the same when its tab is chosen again.
-//
-// Edits of the page (typing, paste, fill, cut, inserting and removing rows) are held as pending changes until
-// the commit button writes them all at once; a failed commit says why and keeps them. After a commit the page
-// is loaded again; until it has come the grid takes no edits (rows added in the view have their real ids only
-// in the sheet), and when that load fails the view says so and waits for the user's reload. A reload nobody asked
-// for (the first batch of any sheet, the first page of a loading sheet) waits while edits are pending, and
-// the column list of a loading sheet stays as it is meanwhile; a page move, page size or reload the user
-// asks for asks first whether to throw them away.
-//
-// A sheet without rows shows an empty state instead of a grid, with the reason when its load failed; a
-// failed load whose earlier rows are shown says why above them. Alt+Left/Right/Home/End move between pages.
+// A reload nobody asked for (the first batch of any sheet, the first page of a loading sheet) waits while
+// edits are pending, and the column list of a loading sheet stays as it is meanwhile; a page move, page size or
+// reload the user asks for asks first whether to throw them away (useDiscardQuestion). After a commit the page
+// is loaded again; until it has come the grid takes no edits, and when that load fails the view says so and
+// waits for the user's reload. A sheet without rows shows an empty state instead of a grid, with the reason
+// when its load failed; a failed load whose earlier rows are shown says why above them.
 //
 // The root element says whether a page load is still to come or on its way (data-page-loading), and which
 // rows the grid holds (data-page-offset, data-page-rows, data-total; data-page-key grows with every page that
@@ -41,12 +32,12 @@
 // status bar's statistics always describe what is selected in this grid, and go when the view goes.
 
 import '../style/sheet.css';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Alert, Button } from 'react-bootstrap';
-import { invoke, listen, shell, type SheetInfoResult } from '../transport';
+import { SHEET_MENU } from '../grid/contextMenuEntries';
+import { invoke, shell, type SheetInfoResult } from '../transport';
 import LoadingOverlay from '../workspace/LoadingOverlay';
 import type { FileEntry } from '../workspace/fileList';
-import { keyBelongsElsewhere } from '../workspace/shortcuts';
 import type { UpdateWorkspaceStatus } from '../workspace/workspaceStatus';
 import { columnCache } from './columnCache';
 import ColumnSettingsDialog from './ColumnSettingsDialog';
@@ -55,19 +46,9 @@ import { moveShownColumns, refreshColumns, resizeShownColumn, shownColumns, type
 import ExportDialog from './ExportDialog';
 import { exportArgs, type ExportResult } from './exportChoices';
 import SheetGrid from '../grid/SheetGrid';
-import { rangeValues, rowsOfRanges } from '../grid/gridSelection';
 import { ROW_HEIGHT } from '../grid/gridTheme';
+import type { GridHandle, GridRange, GridRect, HeaderLook } from '../grid/gridTypes';
 import { pastedCells } from '../grid/pastedBlock';
-import type {
-  CellChange,
-  ChangeSource,
-  ContextMenuEntry,
-  GridHandle,
-  GridRange,
-  GridRect,
-  HeaderLook,
-  ScrollOffsets,
-} from '../grid/gridTypes';
 import { drawHeaderDecoration } from './headerDecoration';
 import {
   firstSheetRow,
@@ -77,59 +58,32 @@ import {
   namedByHeader,
   type RowTexts,
 } from './headerRow';
-import DiscardEditsDialog from './editing/DiscardEditsDialog';
-import {
-  applyCellChanges,
-  applyRowInsertion,
-  applyRowRemoval,
-  commitStatements,
-  committedEditState,
-  pageEditState,
-  pendingCount,
-  redoEdit,
-  rowShifts,
-  undoEdit,
-  type EditContext,
-  type EditState,
-} from './editing/pendingEdits';
+import { pendingCount } from './editing/pendingEdits';
 import { openQueryConsole } from './openQueryConsole';
-import { pageMove, type PageMove } from './pageKeys';
-import { placeForArrivingPage, type PageKey } from './pagePlace';
-import { isNarrowed, selectArgs } from './pageQuery';
+import type { PageMove } from './page/pageKeys';
+import type { PageKey } from './page/pagePlace';
+import { selectArgs } from './pageQuery';
 import { canGoNext, canGoPrevious, DEFAULT_PAGE_SIZE, lastOffset, nextOffset, previousOffset } from './paging';
 import { rowNumberText } from './rowHeader';
 import CopyProgress from './page/CopyProgress';
-import { blockWindow, pageRowCount } from './page/pageBlocks';
-import { PageRows } from './page/pageRows';
-import { coversUnheld, usePageWindow } from './page/usePageWindow';
+import { usePageKeys } from './page/usePageKeys';
+import { usePageLoads } from './page/usePageLoads';
+import { usePageWindow } from './page/usePageWindow';
+import { useLiveTimers } from './page/useLiveTimers';
+import { usePendingEdits } from './page/usePendingEdits';
+import { usePlaceMemory } from './page/usePlaceMemory';
+import { useSelectionStats } from './page/useSelectionStats';
 import { runExport } from './runExport';
 import { SheetEmptyState, SheetLoadFailure } from './SheetEmptyState';
 import SheetSearchField from './SheetSearchField';
 import SheetToolbar from './SheetToolbar';
 import TableSettingsDialog from './TableSettingsDialog';
 import { headerFailureText, renameFailureText, type TableSettings } from './tableSettings';
+import { useDiscardQuestion } from './useDiscardQuestion';
 import { renameSheetState, viewStateCache } from './viewStateCache';
 import { useMatchedCount } from './useMatchedCount';
 
-/** While a sheet loads, its columns and total are asked for this often. */
-export const COLUMN_REFRESH_INTERVAL_MS = 1000;
-/** The first page is asked for this long after the column list arrived. */
-export const FIRST_PAGE_DELAY_MS = 100;
-
-/** The grid's right-click menu. */
-const EDIT_MENU: ContextMenuEntry[] = [
-  { key: 'cut', label: '切り取り' },
-  { key: 'copy', label: 'コピー' },
-  { key: 'paste', label: '貼り付け' },
-  'separator',
-  { key: 'insert_row_above', label: '行を上に挿入' },
-  { key: 'insert_row_below', label: '行を下に挿入' },
-  'separator',
-  { key: 'remove_row', label: '行を削除' },
-  'separator',
-  { key: 'undo', label: '元に戻す' },
-  { key: 'redo', label: 'やり直し' },
-];
+export { COLUMN_REFRESH_INTERVAL_MS, FIRST_PAGE_DELAY_MS } from './page/usePageLoads';
 
 export interface SheetViewProps {
   entry: FileEntry;
@@ -141,65 +95,43 @@ export interface SheetViewProps {
   onRenamed?(oldTable: string, newTable: string): void;
 }
 
-/** One page as the core returns it; a new key creates a new grid. */
-interface Page {
-  key: number;
-  /** the page's rows as far as their blocks arrived */
-  data: PageRows<string[]>;
-  /** how many rows the page has */
-  rows: number;
-  /** the offset it was asked for with */
-  offset: number;
-  /** where the new grid is scrolled to */
-  scroll: ScrollOffsets | null;
-}
-
 export default function SheetView({ entry, updateStatus, onPendingCount, onRenamed }: SheetViewProps) {
   const table = entry.table;
+  // The column list; `columnsRef` is the latest, set with it, for what reads it right after a change.
   const [columns, setColumnList] = useState<ColumnState[]>(() => columnCache.get(table) ?? []);
-  // Page loads on their way to the core and back; the overlay is up while there is one.
-  const [pageLoadsRunning, setPageLoadsRunning] = useState(0);
-  // The entry whose first page (asked for once its column list has arrived) came or was given up on. Until it
-  // is the entry on screen, that page load is still to come: a new entry is loading from its first render on.
-  const [firstPageFor, setFirstPageFor] = useState<FileEntry | null>(null);
+  const columnsRef = useRef(columns);
+  const setColumns = useCallback(
+    (next: ColumnState[]) => {
+      columnsRef.current = next;
+      columnCache.set(table, next);
+      setColumnList(next);
+    },
+    [table],
+  );
+  const shownOrigins = useCallback(() => shownColumns(columnsRef.current).map((c) => c.origin), []);
   // Where the user was when this sheet was last on screen, if it was.
   const [saved] = useState(() => viewStateCache.get(table));
-  const [pageSize, setPageSize] = useState(saved?.pageSize ?? DEFAULT_PAGE_SIZE);
-  const [offset, setOffset] = useState(saved?.offset ?? 0);
-  const [total, setTotal] = useState(100);
-  const [page, setPage] = useState<Page>(() => ({ key: 0, data: PageRows.empty(0), rows: 0, offset: 0, scroll: null }));
-  const pageKey = useRef(0);
-  // The unsaved edits of the page; `editsRef` is the latest, for callbacks and answers.
-  const [edits, setEditState] = useState<EditState>(() => pageEditState([], [], -1));
-  const editsRef = useRef(edits);
-  const updateEdits = useCallback((change: (state: EditState) => EditState) => {
-    const next = change(editsRef.current);
-    if (next === editsRef.current) return;
-    editsRef.current = next;
-    setEditState(next);
-  }, []);
+  const { alive } = useLiveTimers();
+
   const grid = useRef<GridHandle>(null);
   const root = useRef<HTMLDivElement>(null);
-  const shownOrigins = useCallback(() => shownColumns(latest.current.columns).map((c) => c.origin), []);
-  const pageWindow = usePageWindow({ grid, root, editsRef, shownOrigins });
-  const [committing, setCommitting] = useState(false);
-  const [commitError, setCommitError] = useState<string | null>(null);
-  // Why the page could not be loaded again after a commit went through.
-  const [reloadFailure, setReloadFailure] = useState<string | null>(null);
-  // The action waiting for the answer to "throw the edits away?", with the number of pending changes.
-  const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
-  const [refreshStamp, setRefreshStamp] = useState(() => Date.now());
+  const searchField = useRef<HTMLInputElement>(null);
+  const edits = usePendingEdits({ table, shownOrigins, onPendingCount });
+  const { editsRef } = edits;
+  const pageWindow = usePageWindow({ gridRef: grid, rootRef: root, editsRef, shownOrigins });
+  const publishSelection = useSelectionStats(grid, pageWindow.selectionSums, updateStatus);
+  const discard = useDiscardQuestion();
+  const count = useMatchedCount();
+  const matched = count.matched;
+
   const [exportOpen, setExportOpen] = useState(false);
   // The column whose settings dialog is open (its origin), whether the table settings are open, and what the
   // user must be told about the last table settings applied.
   const [settingsFor, setSettingsFor] = useState<string | null>(null);
   const [tableSettingsOpen, setTableSettingsOpen] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
-  // The search applied to the pages, and how many rows passed the conditions and the search last time.
+  // The search applied to the pages.
   const [search, setSearch] = useState('');
-  const count = useMatchedCount();
-  const matched = count.matched;
-  const searchField = useRef<HTMLInputElement>(null);
   // What the core said about the column names: the sheet's cell columns in table order, its header row's
   // texts (null without one), and whether its first row looks like names; and whether the user declined the
   // offer to make it the header row.
@@ -207,275 +139,63 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const [sheetHeader, setSheetHeader] = useState<RowTexts | null>(null);
   const [headerLikely, setHeaderLikely] = useState(false);
   const [headerOfferDeclined, setHeaderOfferDeclined] = useState(saved?.headerOfferDeclined ?? false);
-  const headerOfferDeclinedRef = useRef(headerOfferDeclined);
-  headerOfferDeclinedRef.current = headerOfferDeclined;
-  // Heights the user gave rows, by row id: they follow the row through sorts, filters and pages.
+  // Heights the user gave rows, by row id: they follow the row through sorts, filters and pages. The refs are
+  // the latest, for the place memory, written where the values change.
   const [rowHeights, setRowHeights] = useState<ReadonlyMap<number, number>>(() => saved?.rowHeights ?? new Map());
-  const rowHeightsRef = useRef(rowHeights);
-  rowHeightsRef.current = rowHeights;
+  const kept = useRef({ headerOfferDeclined, rowHeights });
 
-  const rememberedSelection = useRef<GridRange[]>([]);
-  // The page the grid shows (null before the first), and the place left last time until a page arrives.
-  const onScreen = useRef<PageKey | null>(null);
-  const placeLeft = useRef(saved?.shown ?? null);
-  // What timers and answers must read: the latest values, not those of the render that started them.
-  const latest = useRef({ columns, offset, pageSize, entry, search });
-  latest.current.search = search;
-  latest.current.offset = offset;
-  latest.current.pageSize = pageSize;
-  latest.current.entry = entry;
-  const alive = useRef(true);
-  const timers = useRef(new Set<number>());
-
-  const later = useCallback((fn: () => void, ms: number) => {
-    const id = window.setTimeout(() => {
-      timers.current.delete(id);
-      if (alive.current) fn();
-    }, ms);
-    timers.current.add(id);
-  }, []);
-
-  useEffect(() => {
-    alive.current = true;
-    const pending = timers.current;
-    return () => {
-      alive.current = false;
-      pending.forEach((id) => window.clearTimeout(id));
-      pending.clear();
-    };
-  }, []);
-
-  const setColumns = useCallback(
-    (next: ColumnState[]) => {
-      latest.current.columns = next;
-      columnCache.set(table, next);
-      setColumnList(next);
-    },
-    [table],
-  );
-
-  const rememberPlace = useCallback(() => {
-    const shown = onScreen.current;
-    viewStateCache.set(table, {
-      headerOfferDeclined: headerOfferDeclinedRef.current,
-      rowHeights: rowHeightsRef.current,
-      offset: latest.current.offset,
-      pageSize: latest.current.pageSize,
-      shown:
-        shown === null
-          ? placeLeft.current
-          : {
-              ...shown,
-              scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
-              selection: rememberedSelection.current,
-            },
-    });
-  }, [table]);
-
-  // The status bar's statistics describe the cells selected now in the grid on screen: worked out again
-  // whenever the selection ends, a page arrives under it, or an edit, undo or redo changes its cells; emptied
-  // when the view goes (its sheet closed or left).
-  // A selection over rows not fetched (a whole column of a large page) is summed by the core over the same
-  // rows, or, while edits are pending, from its rows fetched here; until the answer the bar shows nothing.
-  const statsAsked = useRef(0);
-  const publishSelection = useCallback(
-    (ranges?: readonly GridRange[]) => {
-      const g = grid.current;
-      const list = ranges ?? g?.getSelectedRanges() ?? [];
-      const asked = ++statsAsked.current;
-      if (g && list.length > 0 && coversUnheld(g, list)) {
-        updateStatus((status) => ({ ...status, selected: [], sums: undefined }));
-        void pageWindow.selectionSums(g, list).then(
-          (sums) => {
-            if (sums !== null && alive.current && asked === statsAsked.current) {
-              updateStatus((status) => ({ ...status, selected: [], sums }));
-            }
-          },
-          () => {},
-        );
-        return;
-      }
-      const values = g && list.length > 0 ? rangeValues([...list], (row, col) => g.getRow(row)[col] ?? '') : [];
-      updateStatus((status) =>
-        status.selected.length === 0 && values.length === 0 && status.sums === undefined
-          ? status
-          : { ...status, selected: values, sums: undefined },
-      );
-    },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [updateStatus],
-  );
-
-  useEffect(() => () => updateStatus((status) => ({ ...status, selected: [] })), [updateStatus]);
-
-  // `unrequested`: a reload nobody asked for, which neither starts nor lands while edits are pending.
-  const loadPage = useCallback(async (unrequested = false) => {
-    const { columns: list, offset: from, pageSize: size, search: text } = latest.current;
-    const editing = () => unrequested && pendingCount(editsRef.current) > 0;
-    if (list.length === 0 || editing()) return;
-    setPageLoadsRunning((n) => n + 1);
-    try {
-      // The first block of the page; the matching rows may be counted after it (emit-count).
-      const first = blockWindow(from, size, 0, null);
-      const args = { ...selectArgs(table, list, first.offset, first.limit, text), countLater: true };
-      count.pageRequested();
-      const narrowed = isNarrowed(list, text);
-      let result = await invoke('invoke_select', args);
-      if (!alive.current || editing()) return;
-      // An empty page past the offset tells nothing of the count, and without it the view cannot fall back to
-      // the last page of the matching rows: this once, the count comes with the page.
-      if (narrowed && result.data.length === 0 && result.matched === null && from > 0) {
-        result = await invoke('invoke_select', { ...args, countLater: false });
-        if (!alive.current || editing()) return;
-      }
-      count.pageAnswered(narrowed ? args : null, result.matched);
-      // Every page brings the sheet's own count: after a commit or a reload the total, the range and the
-      // last page are the sheet's as it is now.
-      setTotal(result.total);
-      // Conditions or a search left fewer matching rows than the offset: rather than an empty page, the last
-      // page of the matching rows is asked for.
-      if (
-        narrowed &&
-        result.data.length === 0 &&
-        result.matched !== null &&
-        result.matched > 0 &&
-        from > 0 &&
-        size > 0 &&
-        latest.current.offset === from
-      ) {
-        setOffset(lastOffset(size, result.matched));
-        return;
-      }
-      const arriving = { offset: from, pageSize: size };
-      const current = {
-        scroll: grid.current?.getScrollOffsets() ?? { top: 0, left: 0 },
-        selection: rememberedSelection.current,
-      };
-      const place = placeForArrivingPage(arriving, onScreen.current, current, placeLeft.current);
-      placeLeft.current = null;
-      onScreen.current = arriving;
-      rememberedSelection.current = place.selection;
-      // Without the count yet: a first block that came back short is the whole page; a full one gives the
-      // page's largest length until the count arrives (see the effect on count.matched below).
-      const known = result.matched === undefined ? result.total : result.matched;
-      const rows =
-        known !== null
-          ? Math.max(pageRowCount(from, size, known), result.data.length)
-          : result.data.length < first.limit
-            ? result.data.length
-            : pageRowCount(from, size, result.total);
-      provisional.current = known === null && result.data.length >= first.limit;
-      const data = PageRows.empty<string[]>(rows);
-      result.data.forEach((cells, i) => data.set(i, cells));
-      const key = ++pageKey.current;
-      pageWindow.start(key, from, size, rows, args, result);
-      setPage({ key, data, rows, offset: from, scroll: place.scroll });
-      updateEdits((old) => pageEditState(result.ids, result.ordinals, old.nextTempId, rows));
-      setCommitError(null);
-      setReloadFailure(null);
-    } catch (err) {
-      // The previous grid stays; after a commit it takes no edits until a page comes.
-      if (alive.current && editsRef.current.outdated) setReloadFailure(String(err));
-    } finally {
-      if (alive.current) setPageLoadsRunning((n) => n - 1);
-    }
-  }, [table, updateEdits, count.pageRequested, count.pageAnswered]);
-
-  // A page whose matching rows were counted after it: once the count is in, the page has its real length.
-  const provisional = useRef(false);
-  useEffect(() => {
-    if (!provisional.current || count.matched === null) return;
-    provisional.current = false;
-    const { offset: from, pageSize: size } = latest.current;
-    const rows = pageRowCount(from, size, count.matched);
-    if (rows >= page.rows || rowShifts(editsRef.current).length > 0) return;
-    page.data.resize(rows);
-    editsRef.current.rows.resize(rows);
-    setPage((old) => ({ ...old, rows }));
-    grid.current?.render();
-  }, [count.matched, page]);
-
-  // The column refresh; repeats every second while the sheet loads. A newer chain (the entry was replaced)
-  // ends the older one. Resolves with whether the answer was taken (false: it failed, or came too late).
-  const applyInfo = useCallback(
+  // The column list's answer, beside the total (taken by the page loads).
+  const onInfo = useCallback(
     (info: SheetInfoResult) => {
       const header = headerTexts(info.columns, info.header);
       // Pending edits name their columns by screen position: the list waits until they are gone.
-      if (pendingCount(editsRef.current) === 0) setColumns(refreshColumns(latest.current.columns, info.columns, header));
-      setTotal(info.total);
+      if (pendingCount(editsRef.current) === 0) setColumns(refreshColumns(columnsRef.current, info.columns, header));
       setCellOrigins(info.columns);
       setSheetHeader(header);
       setHeaderLikely(info.headerLikely === true);
     },
-    [setColumns],
-  );
-  const refreshChain = useRef(0);
-  const refreshColumnList = useCallback(
-    (chain: number): Promise<boolean> =>
-      invoke('invoke_info', { table }).then(
-        (info) => {
-          if (!alive.current || chain !== refreshChain.current) return false;
-          applyInfo(info);
-          if (latest.current.entry.status === 'loading') {
-            later(() => chain === refreshChain.current && void refreshColumnList(chain), COLUMN_REFRESH_INTERVAL_MS);
-          }
-          return true;
-        },
-        // Nothing changes and the repetition stops.
-        () => false,
-      ),
-    [table, applyInfo, later],
+    [editsRef, setColumns],
   );
 
-  // Shown, or the entry replaced by a new record (its loading finished or failed).
-  const shownWithCache = useRef(columns.length > 0);
-  useEffect(() => {
-    const chain = ++refreshChain.current;
-    // A newer chain reports for its own entry.
-    const firstPageDone = () => {
-      if (alive.current && chain === refreshChain.current) setFirstPageFor(entry);
-    };
-    void refreshColumnList(chain).then((taken) => {
-      if (taken) later(() => void loadPage(true).finally(firstPageDone), FIRST_PAGE_DELAY_MS);
-      else firstPageDone();
-    });
-    if (shownWithCache.current) {
-      shownWithCache.current = false;
-      void loadPage(true);
-    }
-  }, [entry, refreshColumnList, loadPage, later]);
+  // The page asked for: where the view starts, then the page loads' own (the place memory notes it).
+  const [start] = useState(() => ({ offset: saved?.offset ?? 0, pageSize: saved?.pageSize ?? DEFAULT_PAGE_SIZE }));
+  const asked = useRef<PageKey>(start);
+  const memory = usePlaceMemory({ table, grid, saved, asked: () => asked.current, rest: () => kept.current });
+  const loads = usePageLoads({
+    table,
+    entry,
+    start,
+    grid,
+    edits,
+    pageWindow,
+    count,
+    arrive: memory.arrive,
+    columns: () => columnsRef.current,
+    search,
+    onInfo,
+  });
+  const { offset, pageSize, total, page } = loads;
+  useLayoutEffect(() => {
+    asked.current = { offset, pageSize };
+  }, [offset, pageSize]);
 
-  // Paging, page size and the refresh stamp; the first run is the view being shown, handled above.
-  const firstPagingRun = useRef(true);
+  // A new grid: its selection and scroll position (the place worked out when its page arrived). The
+  // selection stands over the new page's cells (other rows after a filter, a search or a commit).
+  const { remember, restore } = memory;
   useEffect(() => {
-    if (firstPagingRun.current) {
-      firstPagingRun.current = false;
-      return;
-    }
-    void loadPage();
-  }, [offset, pageSize, refreshStamp, loadPage]);
-
-  useEffect(() => listen('emit-first', () => void loadPage(true)), [loadPage]);
-
-  // A new grid: its selection and scroll position (the place worked out when its page arrived).
-  useEffect(() => {
-    const g = grid.current;
     if (page.key === 0) return;
-    if (g) {
-      if (!g.selectRanges(rememberedSelection.current)) rememberedSelection.current = [];
-      if (page.scroll) g.setScrollOffsets(page.scroll);
-    }
-    // The selection stands over the new page's cells (other rows after a filter, a search or a commit).
-    publishSelection(rememberedSelection.current);
-    rememberPlace();
-  }, [page, rememberPlace, publishSelection]);
+    publishSelection(restore(page.scroll));
+    remember();
+  }, [page, remember, restore, publishSelection]);
 
-  useEffect(rememberPlace, [offset, pageSize, rememberPlace]);
+  useEffect(remember, [offset, pageSize, remember]);
 
   const shown = useMemo(() => shownColumns(columns), [columns]);
   const headers = useMemo(() => shown.map((c) => c.name), [shown]);
   const shownRef = useRef(shown);
-  shownRef.current = shown;
+  useLayoutEffect(() => {
+    shownRef.current = shown;
+  }, [shown]);
 
   // The header of grid column g: its entry's name and marks, drawn over the grid's own title.
   const onHeaderDrawn = useCallback((g: number, ctx: CanvasRenderingContext2D, rect: GridRect, look: HeaderLook) => {
@@ -491,9 +211,23 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   // loaded again where it was.
   const applySettings = (origin: string, settings: ColumnSettings) => {
     setSettingsFor(null);
-    setColumns(applyColumnSettings(latest.current.columns, origin, settings));
-    requestAnimationFrame(() => alive.current && setRefreshStamp(Date.now()));
+    setColumns(applyColumnSettings(columnsRef.current, origin, settings));
+    requestAnimationFrame(() => alive.current && loads.reload());
   };
+
+  // The header row set (the row `rowId`) or taken back (null); the view then learns the sheet's new count and
+  // header texts. Resolves with why it failed, or null.
+  const changeHeaderRow = (rowId: number | null): Promise<string | null> =>
+    loads.busyWhile(async () => {
+      try {
+        await invoke('invoke_update', { table, list: headerRowStatements(table, rowId) });
+        const info = await invoke('invoke_info', { table });
+        if (alive.current) loads.applyInfo(info);
+        return null;
+      } catch (err) {
+        return String(err);
+      }
+    });
 
   // The table settings: the column list is taken as returned; a new table name is asked of the core, and only
   // once it took it does the sheet carry it (its column settings and place move with it). A refused name
@@ -508,7 +242,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       if (failure !== null) setNotice(headerFailureText(failure));
     }
     if (newTable === table) {
-      setRefreshStamp(Date.now());
+      loads.reload();
       return;
     }
     invoke('invoke_table_name_change', { old: table, new: newTable }).then(
@@ -519,25 +253,9 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       (error: unknown) => {
         if (!alive.current) return;
         setNotice(renameFailureText(String(error)));
-        setRefreshStamp(Date.now());
+        loads.reload();
       },
     );
-  };
-
-  // The header row set (the row `rowId`) or taken back (null); the view then learns the sheet's new count and
-  // header texts. Resolves with why it failed, or null.
-  const changeHeaderRow = async (rowId: number | null): Promise<string | null> => {
-    setPageLoadsRunning((n) => n + 1);
-    try {
-      await invoke('invoke_update', { table, list: headerRowStatements(table, rowId) });
-      const info = await invoke('invoke_info', { table });
-      if (alive.current) applyInfo(info);
-      return null;
-    } catch (err) {
-      return String(err);
-    } finally {
-      if (alive.current) setPageLoadsRunning((n) => n - 1);
-    }
   };
 
   // The offer shown when the first row looks like names: taken, the first row becomes the header row and the
@@ -547,24 +265,23 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
     const row = await firstSheetRow(table, cellOrigins).catch(() => null);
     if (row === null || !alive.current) return;
     setNotice(null);
-    setColumns(namedByHeader(latest.current.columns, row.texts));
+    setColumns(namedByHeader(columnsRef.current, row.texts));
     const failure = await changeHeaderRow(row.id);
     if (!alive.current) return;
     if (failure !== null) setNotice(headerFailureText(failure));
-    setRefreshStamp(Date.now());
+    loads.reload();
   };
   const declineHeaderOffer = () => {
-    headerOfferDeclinedRef.current = true;
+    kept.current = { ...kept.current, headerOfferDeclined: true };
     setHeaderOfferDeclined(true);
-    rememberPlace();
+    remember();
   };
 
   const changeSearch = (text: string) => {
     setSearch(text);
-    latest.current.search = text;
     // A new search starts at the first page.
-    if (latest.current.offset !== 0) setOffset(0);
-    else setRefreshStamp(Date.now());
+    if (offset !== 0) loads.moveTo(0);
+    else loads.reload();
   };
   useEffect(() => {
     shown.forEach((c, g) => grid.current?.setColumnWidth(g, c.width));
@@ -573,55 +290,50 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const gridRowHeights = useMemo(() => {
     const heights = new Map<number, number>();
     if (rowHeights.size > 0) {
-      for (const [row, r] of edits.rows.entries()) {
+      for (const [row, r] of edits.edits.rows.entries()) {
         const height = rowHeights.get(r.id);
         if (height !== undefined) heights.set(row, height);
       }
     }
     return heights;
-  }, [edits.rows, rowHeights]);
+  }, [edits.edits.rows, rowHeights]);
   const onRowResized = useCallback(
     (row: number, height: number) => {
       const id = editsRef.current.rows.get(row)?.id;
       if (id === undefined) return;
-      const next = new Map(rowHeightsRef.current);
+      const next = new Map(kept.current.rowHeights);
       if (height === ROW_HEIGHT) next.delete(id);
       else next.set(id, height);
-      rowHeightsRef.current = next;
+      kept.current = { ...kept.current, rowHeights: next };
       setRowHeights(next);
-      rememberPlace();
+      remember();
     },
-    [rememberPlace],
+    [editsRef, remember],
   );
   // A row of the page whose block has not arrived has no number yet; a row added in the view reads "[new]".
+  const heldRows = edits.edits.rows;
   const rowHeader = useCallback(
-    (row: number) => {
-      const held = edits.rows;
-      return row < held.length && !held.has(row) ? '' : rowNumberText(held.get(row)?.position);
-    },
-    [edits],
+    (row: number) => (row < heldRows.length && !heldRows.has(row) ? '' : rowNumberText(heldRows.get(row)?.position)),
+    [heldRows],
   );
 
-  // ---- Editing: every grid action that can be undone becomes one pending change.
-  const editContext = useCallback(
-    (): EditContext => ({ table, shownOrigins: shownColumns(latest.current.columns).map((c) => c.origin) }),
-    [table],
-  );
-  const onAfterChange = useCallback(
-    (changes: CellChange[], _source: ChangeSource) => {
-      updateEdits((s) => applyCellChanges(s, changes, editContext()));
+  // ---- Editing: every grid action that can be undone becomes one pending change, and the statistics follow.
+  const { onAfterChange: editCells, onAfterUndo: undo, onAfterRedo: redo, rowsInserted, rowsRemoved } = edits;
+  const onAfterChange = useCallback<typeof editCells>(
+    (changes, source) => {
+      editCells(changes, source);
       publishSelection();
     },
-    [updateEdits, editContext, publishSelection],
+    [editCells, publishSelection],
   );
   const onAfterUndo = useCallback(() => {
-    updateEdits(undoEdit);
+    undo();
     publishSelection();
-  }, [updateEdits, publishSelection]);
+  }, [undo, publishSelection]);
   const onAfterRedo = useCallback(() => {
-    updateEdits(redoEdit);
+    redo();
     publishSelection();
-  }, [updateEdits, publishSelection]);
+  }, [redo, publishSelection]);
   const onMenuItem = useCallback(
     (key: string, ranges: GridRange[]) => {
       const g = grid.current;
@@ -631,14 +343,13 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         const count = first.row2 - first.row1 + 1;
         const at = Math.min(key === 'insert_row_above' ? first.row1 : first.row2 + 1, editsRef.current.rows.length);
         g.insertRows(at, count);
-        updateEdits((s) => applyRowInsertion(s, at, count, editContext()));
+        rowsInserted(at, count);
         publishSelection();
       } else if (key === 'remove_row_unheld') {
         setNotice('まだ読み込まれていない行を含むため、削除しませんでした。行を表示してから削除してください。');
       } else if (key === 'remove_row') {
         // The grid has taken the same rows out already.
-        const rows = rowsOfRanges(ranges, editsRef.current.rows.length);
-        updateEdits((s) => applyRowRemoval(s, rows, editContext(), Date.now() / 1000));
+        rowsRemoved(ranges);
         publishSelection([]);
       } else if (key === 'paste') {
         const start = g.getLastSelected()?.anchor;
@@ -653,118 +364,59 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         );
       }
     },
-    [updateEdits, editContext, publishSelection],
+    [editsRef, rowsInserted, rowsRemoved, publishSelection],
   );
-  const contextMenu = useMemo(() => ({ items: EDIT_MENU, onSelect: onMenuItem }), [onMenuItem]);
+  const contextMenu = useMemo(() => ({ items: SHEET_MENU, onSelect: onMenuItem }), [onMenuItem]);
 
-  const pending = pendingCount(edits);
-  useEffect(() => onPendingCount?.(pending), [pending, onPendingCount]);
+  const { pending, committing } = edits;
   const commit = async () => {
-    const list = commitStatements(editsRef.current, table);
-    if (list.length === 0 || committing) return;
-    setCommitting(true);
-    try {
-      await invoke('invoke_update', { table, list });
-      if (!alive.current) return;
-      // The rows stay until the page comes again, taking no edits meanwhile; nothing is pending any more.
-      updateEdits(committedEditState);
-      setCommitError(null);
-      void loadPage();
-    } catch (err) {
-      // Nothing was applied: the edits stay pending, to be fixed or sent again.
-      if (alive.current) setCommitError(String(err));
-    } finally {
-      if (alive.current) setCommitting(false);
-    }
+    if (await edits.commit()) void loads.load();
   };
 
   /** Runs `proceed` at once, or after the user agreed to throw the pending edits away. */
-  const askFirst = (proceed: () => void) => {
-    const count = pendingCount(editsRef.current);
-    if (count === 0) proceed();
-    else setDiscardQuestion({ count, proceed });
-  };
+  const askFirst = (proceed: () => void) => discard.askFirst(pendingCount(editsRef.current), proceed);
 
+  const { selectionEnded } = memory;
   const onSelectionEnd = useCallback(
     (ranges: GridRange[]) => {
-      rememberedSelection.current = ranges;
-      rememberPlace();
+      selectionEnded(ranges);
       publishSelection(ranges);
     },
-    [rememberPlace, publishSelection],
+    [selectionEnded, publishSelection],
   );
 
-
   const onColumnMoved = useCallback(
-    (moved: number[], target: number) => setColumns(moveShownColumns(latest.current.columns, moved, target)),
+    (moved: number[], target: number) => setColumns(moveShownColumns(columnsRef.current, moved, target)),
     [setColumns],
   );
   const onColumnResized = useCallback(
-    (col: number, width: number) => setColumns(resizeShownColumn(latest.current.columns, col, width)),
+    (col: number, width: number) => setColumns(resizeShownColumn(columnsRef.current, col, width)),
     [setColumns],
   );
 
-  const pageLoading = pageLoadsRunning > 0 || firstPageFor !== entry;
+  const pageLoading = loads.loading;
   // Paging runs over the rows that pass the conditions and the search.
   const pagingTotal = matched ?? total;
 
   const choosePageSize = (size: number) => {
     if (size === pageSize) return;
-    askFirst(() => {
-      setPageSize(size);
-      setOffset(0);
-    });
+    askFirst(() => loads.choosePageSize(size));
   };
 
-  const moveTo = (to: number) => to !== offset && askFirst(() => setOffset(to));
+  const moveTo = (to: number) => to !== offset && askFirst(() => loads.moveTo(to));
   const moves: Record<PageMove, () => void> = {
     first: () => moveTo(0),
     previous: () => canGoPrevious(offset, pageSize) && moveTo(previousOffset(offset, pageSize)),
     next: () => canGoNext(offset, pageSize, pagingTotal) && moveTo(nextOffset(offset, pageSize, pagingTotal)),
     last: () => moveTo(lastOffset(pageSize, pagingTotal)),
   };
-  const keyMoves = useRef({ moves, commit, busy: pageLoadsRunning > 0 || committing });
-  keyMoves.current = { moves, commit, busy: pageLoadsRunning > 0 || committing };
-
-  // Page keys, in the capture phase so that the grid does not also take Alt+Left as a cursor move; Ctrl+F
-  // goes to the search field (the web view's own find stays off); Ctrl+S commits the pending changes, the
-  // text of a cell editor still open included.
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyS') {
-        event.preventDefault();
-        if (document.querySelector('.modal.show') || keyMoves.current.busy) return;
-        event.stopPropagation();
-        // The editor's text becomes an edit in a task of the grid's own; the commit follows it.
-        if (grid.current?.finishEditing()) window.setTimeout(() => alive.current && void keyMoves.current.commit(), 0);
-        else void keyMoves.current.commit();
-        return;
-      }
-      if (event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyF') {
-        if (document.querySelector('.modal.show')) return;
-        event.preventDefault();
-        event.stopPropagation();
-        searchField.current?.focus();
-        searchField.current?.select();
-        return;
-      }
-      const move = pageMove(event);
-      if (move === null || keyBelongsElsewhere(event.target)) return;
-      event.preventDefault();
-      event.stopPropagation();
-      // Like a click, a key does nothing while a page is on its way.
-      if (!keyMoves.current.busy) keyMoves.current.moves[move]();
-    };
-    window.addEventListener('keydown', onKeyDown, true);
-    return () => window.removeEventListener('keydown', onKeyDown, true);
-  }, []);
+  usePageKeys({ grid, searchField, moves, commit, busy: loads.busy || committing });
 
   // The page on screen as the view asks for it: with 全件出力 off, the file holds exactly these rows.
   const startExport = (result: ExportResult) => {
     setExportOpen(false);
-    const { columns: list, offset: from, pageSize: size, search: text } = latest.current;
-    const page = selectArgs(table, list, from, size, text);
-    void runExport((filename) => exportArgs(page, result, filename));
+    const request = selectArgs(table, columnsRef.current, offset, pageSize, search);
+    void runExport((filename) => exportArgs(request, result, filename));
   };
 
   const failure = entry.status === 'error' ? (entry.message ?? '') : undefined;
@@ -772,7 +424,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
   const noRows =
     !pageLoading &&
     entry.status !== 'loading' &&
-    edits.rows.length === 0 &&
+    heldRows.length === 0 &&
     (total === 0 || columns.length === 0 || failure !== undefined);
 
   return (
@@ -782,18 +434,18 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
       data-page-loading={pageLoading}
       data-blocks-loading={pageWindow.blocksLoading}
       data-page-offset={page.offset}
-      data-page-rows={edits.rows.length}
+      data-page-rows={heldRows.length}
       data-page-key={page.key}
       data-total={total}
       data-pending-count={pending}
-      data-redo-count={edits.redo.length}
+      data-redo-count={edits.edits.redo.length}
       data-committing={committing}
-      data-page-outdated={edits.outdated}
+      data-page-outdated={edits.edits.outdated}
       data-matched={matched ?? total}
       data-counting={count.counting !== null}
       data-search={search}
       data-headers={JSON.stringify(shown.map((c) => ({ name: c.name, ...headerMarks(c) })))}
-      data-row-numbers={edits.rows
+      data-row-numbers={heldRows
         .slice(0, 10)
         .map((r) => r?.position ?? 0)
         .join(',')}
@@ -805,14 +457,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         sheetTotal={total}
         matched={matched ?? count.counting}
         counting={count.counting !== null}
-        rowCount={edits.rows.length}
+        rowCount={heldRows.length}
         pendingCount={pending}
         onFirst={moves.first}
         onPrevious={moves.previous}
         onPageSize={choosePageSize}
         onNext={moves.next}
         onLast={moves.last}
-        onRefresh={() => askFirst(() => setRefreshStamp(Date.now()))}
+        onRefresh={() => askFirst(loads.reload)}
         onCommit={() => void commit()}
         onTableSettings={() => setTableSettingsOpen(true)}
         onQueryConsole={() => void openQueryConsole().catch(() => {})}
@@ -837,21 +489,21 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         </div>
       )}
       {failure !== undefined && !noRows && <SheetLoadFailure failure={failure} />}
-      {commitError !== null && (
+      {edits.commitError !== null && (
         <Alert
           variant="danger"
           className="sheet-commit-error mb-0 py-1 px-2"
           dismissible
-          onClose={() => setCommitError(null)}
+          onClose={edits.dismissCommitError}
           closeLabel="閉じる"
           data-testid="commit-error"
         >
-          修正を SQLite に反映できませんでした: {commitError}
+          修正を SQLite に反映できませんでした: {edits.commitError}
         </Alert>
       )}
-      {reloadFailure !== null && (
+      {loads.reloadFailure !== null && (
         <Alert variant="warning" className="sheet-reload-failure mb-0 py-1 px-2" data-testid="reload-failure">
-          修正は SQLite に反映しましたが、表示を更新できませんでした: {reloadFailure}
+          修正は SQLite に反映しましたが、表示を更新できませんでした: {loads.reloadFailure}
           <div>「再度データを取得する」で読み込み直すまで、このページは編集できません。</div>
         </Alert>
       )}
@@ -868,14 +520,14 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
             onSelectionEnd={onSelectionEnd}
             onColumnMoved={onColumnMoved}
             onColumnResized={onColumnResized}
-            onScrolled={rememberPlace}
+            onScrolled={remember}
             onVisibleRows={pageWindow.onVisibleRows}
             onCopyUnheld={pageWindow.onCopyUnheld}
             onAfterChange={onAfterChange}
             onAfterUndo={onAfterUndo}
             onAfterRedo={onAfterRedo}
             contextMenu={contextMenu}
-            readOnly={edits.outdated}
+            readOnly={edits.edits.outdated}
             rowHeights={gridRowHeights}
             onRowResized={onRowResized}
             onHeaderDrawn={onHeaderDrawn}
@@ -885,14 +537,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         )}
       </div>
       <ExportDialog show={exportOpen} onClose={() => setExportOpen(false)} onExport={startExport} />
-      <DiscardEditsDialog
-        count={discardQuestion?.count ?? null}
-        onKeep={() => setDiscardQuestion(null)}
-        onDiscard={() => {
-          discardQuestion?.proceed();
-          setDiscardQuestion(null);
-        }}
-      />
+      {discard.dialog}
       {settingsFor !== null && shown.some((c) => c.origin === settingsFor) && (
         <ColumnSettingsDialog
           key={settingsFor}
@@ -917,7 +562,7 @@ export default function SheetView({ entry, updateStatus, onPendingCount, onRenam
         />
       )}
       {pageWindow.copying !== null && <CopyProgress {...pageWindow.copying} />}
-      {(pageLoadsRunning > 0 || committing) && <LoadingOverlay />}
+      {(loads.busy || committing) && <LoadingOverlay />}
     </div>
   );
 }

@@ -7,7 +7,7 @@
 // cache, so the two never disagree).
 
 import { columnCache } from './columnCache';
-import type { PageKey, PagePlace } from './pagePlace';
+import type { PageKey, PagePlace } from './page/pagePlace';
 
 export interface SheetViewState extends PageKey {
   /** the page the grid showed, with its scroll position and selection; null before the first page arrived */

@@ -7,8 +7,8 @@
 import '../style/workspace.css';
 import { useCallback, useState } from 'react';
 import { Button } from 'react-bootstrap';
-import DiscardEditsDialog from '../sheet/editing/DiscardEditsDialog';
 import SheetView from '../sheet/SheetView';
+import { useDiscardQuestion } from '../sheet/useDiscardQuestion';
 import { forgetSheet } from '../sheet/viewStateCache';
 import { invoke } from '../transport';
 import type { FileEntry } from './fileList';
@@ -46,7 +46,7 @@ export default function SheetWorkspace({
   const [newSheetOpen, setNewSheetOpen] = useState(false);
   // Pending changes of the active sheet's view, and the tab action waiting for "throw them away?".
   const [activePending, setActivePending] = useState(0);
-  const [discardQuestion, setDiscardQuestion] = useState<{ count: number; proceed: () => void } | null>(null);
+  const discard = useDiscardQuestion();
 
   const closeSheet = useCallback(
     (table: string) => {
@@ -81,8 +81,7 @@ export default function SheetWorkspace({
 
   /** Runs `proceed` at once, or, when it drops the active view with edits, after the user agreed. */
   const askFirst = (dropsActiveView: boolean, proceed: () => void) => {
-    if (dropsActiveView && activePending > 0) setDiscardQuestion({ count: activePending, proceed });
-    else proceed();
+    discard.askFirst(dropsActiveView ? activePending : 0, proceed);
   };
   const chooseSheet = (table: string) => askFirst(table !== active, () => setActive(table));
   const closeTab = (table: string) => askFirst(table === active, () => closeSheet(table));
@@ -133,14 +132,7 @@ export default function SheetWorkspace({
       <StatusBar status={status} updateStatus={setStatus} files={files} updateFiles={updateFiles} />
       <NewSheetDialog show={newSheetOpen} onClose={() => setNewSheetOpen(false)} onCreate={createSheet} />
       <LoadingToasts files={files} />
-      <DiscardEditsDialog
-        count={discardQuestion?.count ?? null}
-        onKeep={() => setDiscardQuestion(null)}
-        onDiscard={() => {
-          discardQuestion?.proceed();
-          setDiscardQuestion(null);
-        }}
-      />
+      {discard.dialog}
     </div>
   );
 }

@@ -17,7 +17,7 @@
 // the view got their real ids), so the state takes no edits until the next page arrives.
 
 import type { CellChange } from '../../grid/gridTypes';
-import { PageRows, type RowShift } from '../page/pageRows';
+import { PageRows, type RowShift } from '../../grid/pageRows';
 import {
   cellUpdateStatement,
   newRowIdsStatement,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { BLOCK_ROWS, blocksInView, blocksToDrop, blockWindow, pageRowCount, rowRuns } from './pageBlocks';
-import { arrivedRow, PageRows, shiftedRow, type RowShift } from './pageRows';
+import { arrivedRow, PageRows, shiftedRow, type RowShift } from '../../grid/pageRows';
 
 const LAST = Math.floor(999999 / BLOCK_ROWS);
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SheetSelectResult } from '../../transport';
 import { BLOCK_ROWS, HELD_BLOCKS } from './pageBlocks';
-import type { RowShift } from './pageRows';
+import type { RowShift } from '../../grid/pageRows';
 import { fetchPageRows, PageWindow } from './pageWindow';
 
 // A sheet whose row at position p (from 0) has id p + 1 and the one cell "c{p}"; answers wait until handed out.

@@ -9,7 +9,7 @@
 
 import type { SheetSelectResult } from '../../transport';
 import { blockOf, blocksInView, blocksToDrop, blockWindow, BLOCK_ROWS, rowRuns } from './pageBlocks';
-import { arrivedRow, shiftedRow, type RowShift } from './pageRows';
+import { arrivedRow, shiftedRow, type RowShift } from '../../grid/pageRows';
 
 /** Where the rows of a block go, and what the window must know of the pending edits. */
 export interface WindowSink {
@@ -58,6 +58,7 @@ export class PageWindow {
   stop(): void {
     this.page = -1;
     this.fetchRows = null;
+    this.held = new Map();
     this.onTheWay.clear();
     this.onLoading(0);
   }

@@ -4,16 +4,16 @@
 // selection (the core's, or worked out here from fetched rows while edits are pending) and a copy, which
 // fetches its rows first with a notice and a cancel when there are many.
 
-import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { writeClipboardText } from '../../console/clipboard';
 import { invoke, type SelectArgs, type SheetSelectResult } from '../../transport';
 import { addSums, cellSums, type CellSums } from '../../workspace/selectionStats';
 import { pendingCount, rowShifts, type EditState } from '../editing/pendingEdits';
 import type { GridHandle, GridRange } from '../../grid/gridTypes';
-import { copyText } from './copyText';
+import { copiedCells, copiedRanges, copyText } from './copyText';
 import { BLOCK_ROWS, pageStart } from './pageBlocks';
-import { arrivedRow } from './pageRows';
-import { fetchPageRows, PageWindow, type FetchRows } from './pageWindow';
+import { arrivedRow } from '../../grid/pageRows';
+import { fetchPageRows, PageWindow, type FetchRows, type WindowSink } from './pageWindow';
 
 export interface CopyState {
   done: number;
@@ -22,14 +22,15 @@ export interface CopyState {
 }
 
 interface Options {
-  grid: RefObject<GridHandle | null>;
-  root: RefObject<HTMLElement | null>;
+  gridRef: RefObject<GridHandle | null>;
+  /** the view's root element, which shows the rows in view */
+  rootRef: RefObject<HTMLElement | null>;
   editsRef: { readonly current: EditState };
   /** cell columns of the grid's columns, in screen order, as they are now */
   shownOrigins: () => string[];
 }
 
-export function usePageWindow({ grid, root, editsRef, shownOrigins }: Options) {
+export function usePageWindow({ gridRef: grid, rootRef, editsRef, shownOrigins }: Options) {
   const alive = useRef(true);
   const [blocksLoading, setBlocksLoading] = useState(0);
   const [copying, setCopying] = useState<CopyState | null>(null);
@@ -39,7 +40,7 @@ export function usePageWindow({ grid, root, editsRef, shownOrigins }: Options) {
   const viewRows = useRef<[number, number]>([0, 0]);
 
   const showViewRows = useCallback(() => {
-    const el = root.current;
+    const el = rootRef.current;
     if (!el) return;
     const [first, last] = viewRows.current;
     const held = editsRef.current.rows;
@@ -50,55 +51,61 @@ export function usePageWindow({ grid, root, editsRef, shownOrigins }: Options) {
     }
     el.dataset.viewRowNumbers = numbers.join(',');
     el.dataset.viewFirstRow = String(first);
-  }, [root, editsRef]);
+  }, [rootRef, editsRef]);
 
-  const [window] = useState(
-    () =>
-      new PageWindow(
-        {
-          fill: (rows) => {
-            const held = editsRef.current.rows;
-            for (const r of rows) held.set(r.row, { id: r.id, position: r.position });
-            grid.current?.fillRows(rows.map((r) => [r.row, r.cells] as const));
-            showViewRows();
-          },
-          drop: (rows) => {
-            const held = editsRef.current.rows;
-            for (const row of rows) held.drop(row);
-            grid.current?.dropRows(rows);
-          },
-          shifts: () => rowShifts(editsRef.current),
-          editedIds: () => editedIds(editsRef.current),
-        },
-        (n) => alive.current && setBlocksLoading(n),
-      ),
+  // What the window does with the blocks it gets and drops: the rows land in the edit state's rows and in the
+  // grid, and leave both.
+  const fill = useCallback(
+    (rows: Parameters<WindowSink['fill']>[0]) => {
+      const held = editsRef.current.rows;
+      for (const r of rows) held.set(r.row, { id: r.id, position: r.position });
+      grid.current?.fillRows(rows.map((r) => [r.row, r.cells] as const));
+      showViewRows();
+    },
+    [editsRef, grid, showViewRows],
   );
-
+  const drop = useCallback(
+    (rows: number[]) => {
+      const held = editsRef.current.rows;
+      for (const row of rows) held.drop(row);
+      grid.current?.dropRows(rows);
+    },
+    [editsRef, grid],
+  );
+  const shifts = useCallback(() => rowShifts(editsRef.current), [editsRef]);
+  const edited = useCallback(() => editedIds(editsRef.current), [editsRef]);
+  const loadingChanged = useCallback((n: number) => alive.current && setBlocksLoading(n), []);
+  // One window for the view's pages, let go of with the view (its held ids and its page request with it).
+  const pageWindow = useRef<PageWindow | null>(null);
   useEffect(() => {
     alive.current = true;
+    const made = new PageWindow({ fill, drop, shifts, editedIds: edited }, loadingChanged);
+    pageWindow.current = made;
     return () => {
       alive.current = false;
-      window.stop();
+      made.stop();
+      pageWindow.current = null;
+      source.current = null;
     };
-  }, [window]);
+  }, [fill, drop, shifts, edited, loadingChanged]);
 
   /** A page arrived: `rows` long, asked for with `args` (its first block), its first block `first`. */
   const start = useCallback(
     (key: number, offset: number, pageSize: number, rows: number, args: SelectArgs, first: SheetSelectResult) => {
       const fetchRows: FetchRows = (at, limit) => invoke('invoke_select', { ...args, offset: at, limit });
       source.current = { args, start: pageStart(offset, pageSize) };
-      window.start(key, offset, pageSize, rows, fetchRows, first);
+      pageWindow.current?.start(key, offset, pageSize, rows, fetchRows, first);
     },
-    [window],
+    [],
   );
 
   const onVisibleRows = useCallback(
     (first: number, last: number) => {
       viewRows.current = [first, last];
       showViewRows();
-      window.inView(first, last);
+      pageWindow.current?.inView(first, last);
     },
-    [window, showViewRows],
+    [showViewRows],
   );
 
   // The cells of `ranges` (screen columns), row by row: rows held from the grid, the others fetched with the
@@ -158,13 +165,13 @@ export function usePageWindow({ grid, root, editsRef, shownOrigins }: Options) {
   };
 
   // A copy over rows not held: they are fetched (with a notice and a cancel beyond one block of rows) and
-  // the clipboard gets the cells as the grid's own copy writes them. The grid's copy takes one range.
+  // the clipboard gets the cells the grid's own copy takes, as it writes them.
   const copyUnheld = async (list: GridRange[]) => {
     const g = grid.current;
-    const range = list.at(-1);
-    if (!g || !range) return;
+    if (!g || list.length === 0) return;
+    const copied = copiedRanges({ ranges: list, current: g.getLastSelected()?.range ?? null }, shownOrigins().length);
     let stop = false;
-    const rowsAsked = range.row2 - range.row1 + 1;
+    const rowsAsked = copied.ranges.reduce((n, r) => n + r.row2 - r.row1 + 1, 0);
     const cancel = () => {
       stop = true;
       setCopying(null);
@@ -173,17 +180,19 @@ export function usePageWindow({ grid, root, editsRef, shownOrigins }: Options) {
     try {
       const cells = await readRanges(
         g,
-        [range],
+        copied.ranges,
         (done, total) => !stop && rowsAsked > BLOCK_ROWS && setCopying({ done, total, cancel }),
         () => stop || !alive.current,
       );
-      if (cells !== null && !stop) await writeClipboardText(copyText(cells[0]));
+      if (cells !== null && !stop) await writeClipboardText(copyText(copiedCells(cells, copied.sideBySide)));
     } finally {
       if (alive.current && !stop) setCopying(null);
     }
   };
   const latest = useRef({ copyUnheld, selectionSums });
-  latest.current = { copyUnheld, selectionSums };
+  useLayoutEffect(() => {
+    latest.current = { copyUnheld, selectionSums };
+  });
   const onCopyUnheld = useCallback((list: GridRange[]) => void latest.current.copyUnheld(list), []);
   const sumsOf = useCallback((g: GridHandle, list: readonly GridRange[]) => latest.current.selectionSums(g, list), []);
 

@@ -4,7 +4,7 @@
 // starts at its first row with nothing selected, keeping only the sideways scroll so the same columns stay
 // in sight.
 
-import type { GridRange, ScrollOffsets } from '../grid/gridTypes';
+import type { GridRange, ScrollOffsets } from '../../grid/gridTypes';
 
 /** Which page: its first row and its size (0 = every row). */
 export interface PageKey {

@@ -18,3 +18,13 @@ export function pageMove(e: Pick<KeyboardEvent, 'code' | 'altKey' | 'ctrlKey' | 
   if (!e.altKey || e.ctrlKey || e.shiftKey || e.metaKey) return null;
   return BY_CODE[e.code] ?? null;
 }
+
+/** What a key pressed anywhere in the window asks of the sheet view, or null when it asks nothing of it. */
+export type SheetKey = { kind: 'commit' } | { kind: 'search' } | { kind: 'page'; move: PageMove };
+
+export function sheetKey(e: Pick<KeyboardEvent, 'code' | 'altKey' | 'ctrlKey' | 'shiftKey' | 'metaKey'>): SheetKey | null {
+  if (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === 'KeyS') return { kind: 'commit' };
+  if (e.ctrlKey && !e.altKey && !e.shiftKey && e.code === 'KeyF') return { kind: 'search' };
+  const move = pageMove(e);
+  return move === null ? null : { kind: 'page', move };
+}
