@@ -129,6 +129,11 @@ function jumpAndTime(toEnd, expectedLast, done) {
 // In the page: jumps to the places `from`..`to` of `steps` down the page, waiting for each to be drawn.
 function walkDown(from, to, steps, done) {
   const scroller = document.querySelector('.sheet-grid .dvn-scroller');
+  if (scroller === null || scroller.scrollHeight <= scroller.clientHeight) {
+    // The page's new grid has not measured itself yet.
+    setTimeout(() => walkDown(from, to, steps, done), 50);
+    return;
+  }
   const view = document.querySelector('.sheet-view');
   let n = from - 1;
   const next = () => {
